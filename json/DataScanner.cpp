@@ -1,0 +1,176 @@
+#include "json/DataScanner.h"
+
+#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+
+#include "json/Unicode.h"
+
+namespace json {
+
+namespace {
+
+const CharacterSet& defaultDoubleCharacters() {
+    static const CharacterSet set(u"0123456789eE-.");
+    return set;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::optional<std::u16string> decode(const std::uint8_t* from, const std::uint8_t* to) {
+    return utf16FromUTF8(std::string_view(reinterpret_cast<const char*>(from), static_cast<std::size_t>(to - from)));
+}
+
+// strtod in the C locale, whatever locale the program has set: for the rare numbers that
+// from_chars reports out of range (it then gives no value, strtod gives ±inf or ±0).
+double strtodInCLocale(const std::string& text) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return strtod_l(text.c_str(), nullptr, cLocale);
+}
+
+} // namespace
+
+DataScanner::DataScanner() : doubleCharacters_(defaultDoubleCharacters()) {}
+
+DataScanner::DataScanner(std::string_view data) : DataScanner() { DataScanner::setData(data); }
+
+DataScanner::~DataScanner() = default;
+
+void DataScanner::setData(std::string_view data) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+    if (bytes == start_ && data.size() == length_) return;  // the very buffer already held
+    if (data.empty()) {
+        start_ = end_ = current_ = nullptr;
+        length_ = 0;
+        return;
+    }
+    start_ = bytes;
+    length_ = data.size();
+    end_ = start_ + length_;
+    current_ = start_;
+}
+
+void DataScanner::setScanLocation(std::size_t location) {
+    current_ = location >= length_ ? end_ : start_ + location;
+}
+
+std::uint16_t DataScanner::scanCharacter() {
+    if (current_ >= end_) return 0;
+    return *current_++;
+}
+
+bool DataScanner::scanCharacter(std::uint16_t c) {
+    if (current_ >= end_ || c > 255 || *current_ != c) return false;
+    ++current_;
+    return true;
+}
+
+bool DataScanner::scanUTF8String(const char* s, std::optional<std::u16string>* into) {
+    const std::size_t length = std::strlen(s);
+    if (static_cast<std::size_t>(end_ - current_) < length) return false;
+    if (length > 0 && std::memcmp(current_, s, length) != 0) return false;
+    current_ += length;
+    if (into) *into = utf16FromUTF8(std::string_view(s, length));
+    return true;
+}
+
+bool DataScanner::scanString(const std::u16string& s, std::optional<std::u16string>* into) {
+    // The UTF-8 form as a C string would give it: up to a NUL, lone surrogates as U+FFFD.
+    const std::string bytes = utf8FromUTF16Lossy(s);
+    if (!scanUTF8String(bytes.c_str(), nullptr)) return false;
+    if (into) *into = s;
+    return true;
+}
+
+bool DataScanner::scanCharactersFromSet(const CharacterSet& set, std::optional<std::u16string>* into) {
+    const std::uint8_t* run = current_;
+    while (run < end_ && set.contains(*run)) ++run;
+    if (run == current_) return false;
+    if (into) *into = decode(current_, run);
+    current_ = run;
+    return true;
+}
+
+bool DataScanner::scanUpToCharactersFromSet(const CharacterSet& set, std::optional<std::u16string>* into) {
+    const std::uint8_t* run = current_;
+    while (run < end_ && !set.contains(*run)) ++run;
+    if (run == current_) return false;
+    if (into) *into = decode(current_, run);
+    current_ = run;
+    return true;
+}
+
+bool DataScanner::scanUpToString(const std::u16string& s, std::optional<std::u16string>* into) {
+    const std::string target = utf8FromUTF16Lossy(s);
+    const std::size_t targetLength = std::strlen(target.c_str());  // as a C string: up to a NUL
+    const std::uint8_t* found = nullptr;
+    if (targetLength == 0) {
+        found = current_;
+    } else if (current_ < end_) {
+        // strnstr: the haystack ends at its first NUL byte.
+        const auto* nul = static_cast<const std::uint8_t*>(std::memchr(current_, 0, static_cast<std::size_t>(end_ - current_)));
+        const std::uint8_t* limit = nul ? nul : end_;
+        const std::uint8_t first = static_cast<std::uint8_t>(target[0]);
+        for (const std::uint8_t* p = current_; p && static_cast<std::size_t>(limit - p) >= targetLength;) {
+            p = static_cast<const std::uint8_t*>(std::memchr(p, first, static_cast<std::size_t>(limit - p) - targetLength + 1));
+            if (!p) break;
+            if (std::memcmp(p, target.data(), targetLength) == 0) {
+                found = p;
+                break;
+            }
+            ++p;
+        }
+    }
+    if (!found) return false;
+    if (into) *into = decode(current_, found);
+    current_ = found;
+    return true;
+}
+
+double DataScanner::valueOfNumberRun(std::string_view run) {
+    // The longest leading part of the form -digits[.digits][(e|E)[-]digits].
+    std::size_t i = 0;
+    const std::size_t n = run.size();
+    if (i < n && run[i] == '-') ++i;
+    const std::size_t digitsStart = i;
+    while (i < n && isDigit(run[i])) ++i;
+    if (i == digitsStart) return 0.0;
+    if (i + 1 < n && run[i] == '.' && isDigit(run[i + 1])) {
+        i += 2;
+        while (i < n && isDigit(run[i])) ++i;
+    }
+    if (i < n && (run[i] == 'e' || run[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < n && run[j] == '-') ++j;
+        const std::size_t exponentStart = j;
+        while (j < n && isDigit(run[j])) ++j;
+        if (j > exponentStart) i = j;
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(run.data(), run.data() + i, value);
+    if (result.ec == std::errc::result_out_of_range) return strtodInCLocale(std::string(run.substr(0, i)));
+    return value;
+}
+
+bool DataScanner::scanNumber(double* into) {
+    const std::uint8_t* run = current_;
+    while (run < end_ && doubleCharacters_.contains(*run)) ++run;
+    if (run == current_) return false;
+    if (into) {
+        *into = valueOfNumberRun(std::string_view(reinterpret_cast<const char*>(current_), static_cast<std::size_t>(run - current_)));
+    }
+    current_ = run;
+    return true;
+}
+
+void DataScanner::skipWhitespace() {
+    while (current_ < end_ && isWhitespaceByte(*current_)) ++current_;
+}
+
+std::optional<std::u16string> DataScanner::remainingString() const {
+    return decode(current_, end_);
+}
+
+} // namespace json

@@ -1,0 +1,384 @@
+#include "json/JSONScanner.h"
+
+#include "json/Unicode.h"
+
+namespace json {
+
+namespace {
+
+// Decodes a whole wide-encoded buffer into UTF-8; false when it does not decode (an odd
+// length, a cut-off unit, an unpaired surrogate, a code point past U+10FFFF).
+template <std::size_t UnitSize, bool BigEndian>
+bool decodeWide(std::string_view bytes, std::string& out) {
+    if (bytes.size() % UnitSize != 0) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t units = bytes.size() / UnitSize;
+    auto unitAt = [p](std::size_t index) -> char32_t {
+        const unsigned char* u = p + index * UnitSize;
+        char32_t value = 0;
+        for (std::size_t i = 0; i < UnitSize; ++i) {
+            const std::size_t shift = BigEndian ? (UnitSize - 1 - i) * 8 : i * 8;
+            value |= static_cast<char32_t>(u[i]) << shift;
+        }
+        return value;
+    };
+    std::u16string utf16;
+    utf16.reserve(UnitSize == 2 ? units : units * 2);
+    for (std::size_t i = 0; i < units; ++i) {
+        const char32_t unit = unitAt(i);
+        if constexpr (UnitSize == 2) {
+            utf16.push_back(static_cast<char16_t>(unit));
+        } else {
+            if (unit > 0x10FFFF || (unit >= 0xD800 && unit <= 0xDFFF)) return false;
+            if (unit >= 0x10000) {
+                utf16.push_back(static_cast<char16_t>(0xD800 + ((unit - 0x10000) >> 10)));
+                utf16.push_back(static_cast<char16_t>(0xDC00 + ((unit - 0x10000) & 0x3FF)));
+            } else {
+                utf16.push_back(static_cast<char16_t>(unit));
+            }
+        }
+    }
+    // Unpaired surrogates have no UTF-8 form: the buffer does not decode.
+    auto utf8 = utf8FromUTF16(utf16);
+    if (!utf8) return false;
+    out = std::move(*utf8);
+    return true;
+}
+
+bool hexValue(std::uint16_t c, unsigned& value) {
+    if (c >= '0' && c <= '9') value = c - '0';
+    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+    else return false;
+    return true;
+}
+
+// Counts one level of nesting for as long as a container scan runs.
+class DepthGuard {
+public:
+    explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+private:
+    int& depth_;
+};
+
+} // namespace
+
+const char* jsonScannerErrorMessage(int code) {
+    switch (code) {
+    case kJSONScannerDictionaryNotStarted:
+        return "Could not scan dictionary. Dictionary that does not start with '{' character.";
+    case kJSONScannerDictionaryKeyFailed: return "Could not scan dictionary. Failed to scan a key.";
+    case kJSONScannerDictionaryKeyNotTerminated:
+        return "Could not scan dictionary. Key was not terminated with a ':' character.";
+    case kJSONScannerDictionaryValueFailed: return "Could not scan dictionary. Failed to scan a value.";
+    case kJSONScannerDictionaryPairsNotDelimited:
+        return "Could not scan dictionary. Key value pairs not delimited with a ',' character.";
+    case kJSONScannerDictionaryNotTerminated:
+        return "Could not scan dictionary. Dictionary not terminated by a '}' character.";
+    // The message names the brace, not the bracket; callers may match on it as it stands.
+    case kJSONScannerArrayNotStarted: return "Could not scan array. Array not started by a '{' character.";
+    case kJSONScannerArrayValueFailed: return "Could not scan array. Could not scan a value.";
+    case kJSONScannerArrayElementsNotDelimited:
+    case kJSONScannerArrayNotTerminated: return "Could not scan array. Array not terminated by a ']' character.";
+    case kJSONScannerStringNotStarted:
+        return "Could not scan string constant. String not started by a '\"' character.";
+    case kJSONScannerStringBadUnicodeEscape:
+        return "Could not scan string constant. Unicode character could not be decoded.";
+    case kJSONScannerStringUnknownEscape: return "Could not scan string constant. Unknown escape code.";
+    case kJSONScannerNumberFailed: return "Could not scan number constant.";
+    case kJSONScannerStringNotTerminated:
+        return "Could not scan string constant. String not terminated by a '\"' character.";
+    case kJSONScannerStringNotUTF8: return "Could not scan string constant. String is not valid UTF-8.";
+    }
+    return "";
+}
+
+JSONScanner::JSONScanner(std::string_view data) { JSONScanner::setData(data); }
+
+void JSONScanner::setData(std::string_view data) {
+    if (data.data() == given_.data() && data.size() == given_.size() && !data.empty()) return;
+    given_ = data;
+    // Start over even if the base happens to view the same address.
+    DataScanner::setData({});
+    decoded_.clear();
+
+    enum class Encoding { UTF8, UTF16LE, UTF16BE, UTF32LE, UTF32BE } encoding = Encoding::UTF8;
+    if (data.size() >= 4) {
+        const bool z0 = data[0] == 0, z1 = data[1] == 0, z2 = data[2] == 0, z3 = data[3] == 0;
+        if (!z0 && z1 && !z2 && z3) encoding = Encoding::UTF16LE;
+        else if (!z0 && z1 && z2 && z3) encoding = Encoding::UTF32LE;
+        else if (z0 && !z1 && z2 && !z3) encoding = Encoding::UTF16BE;
+        else if (z0 && z1 && z2 && !z3) encoding = Encoding::UTF32BE;
+    }
+    bool decoded = true;
+    switch (encoding) {
+    case Encoding::UTF8: DataScanner::setData(data); return;
+    case Encoding::UTF16LE: decoded = decodeWide<2, false>(data, decoded_); break;
+    case Encoding::UTF16BE: decoded = decodeWide<2, true>(data, decoded_); break;
+    case Encoding::UTF32LE: decoded = decodeWide<4, false>(data, decoded_); break;
+    case Encoding::UTF32BE: decoded = decodeWide<4, true>(data, decoded_); break;
+    }
+    // A buffer that does not decode in its own encoding reads as an empty one.
+    if (!decoded) decoded_.clear();
+    DataScanner::setData(decoded_);
+}
+
+void JSONScanner::report(int code, JSONError* error) {
+    if (error) *error = JSONError::make(kJSONScannerErrorDomain, code, jsonScannerErrorMessage(code));
+}
+
+// ---- public entry points ----
+
+bool JSONScanner::scanJSONObject(JSONValue* value, JSONError* error) {
+    JSONValue scanned;
+    int code = 0;
+    const bool ok = scanValue(scanned, code);
+    if (value) *value = ok ? std::move(scanned) : JSONValue();
+    if (!ok) report(code, error);
+    return ok;
+}
+
+bool JSONScanner::scanJSONDictionary(JSONValue* value, JSONError* error) {
+    JSONValue scanned;
+    int code = 0;
+    if (!scanDictionary(scanned, code)) {
+        report(code, error);
+        return false;
+    }
+    if (value) *value = std::move(scanned);
+    return true;
+}
+
+bool JSONScanner::scanJSONArray(JSONValue* value, JSONError* error) {
+    JSONValue scanned;
+    int code = 0;
+    if (!scanArray(scanned, code)) {
+        report(code, error);
+        return false;
+    }
+    if (value) *value = std::move(scanned);
+    return true;
+}
+
+bool JSONScanner::scanJSONStringConstant(JSONValue* value, JSONError* error) {
+    std::u16string scanned;
+    int code = 0;
+    if (!scanStringConstant(scanned, code)) {
+        report(code, error);
+        return false;
+    }
+    if (value) *value = JSONValue::fromString(std::move(scanned));
+    return true;
+}
+
+bool JSONScanner::scanJSONNumberConstant(JSONValue* value, JSONError* error) {
+    double scanned = 0.0;
+    int code = 0;
+    if (!scanNumberConstant(scanned, code)) {
+        report(code, error);
+        return false;
+    }
+    if (value) *value = JSONValue::fromNumber(scanned);
+    return true;
+}
+
+bool JSONScanner::scanNotQuoteCharactersIntoString(std::optional<std::u16string>* into) {
+    std::u16string run;
+    bool validUTF8 = true;
+    if (!appendNotQuoteCharacters(run, validUTF8)) return false;
+    if (into) {
+        if (validUTF8) *into = std::move(run);
+        else into->reset();
+    }
+    return true;
+}
+
+// ---- the grammar ----
+
+bool JSONScanner::scanValue(JSONValue& value, int& code) {
+    skipWhitespace();
+    switch (currentCharacter()) {
+    case '"':
+    case '\'': {  // the string rule opens with '"' only, so an apostrophe fails there with -11
+        std::u16string string;
+        if (!scanStringConstant(string, code)) return false;
+        value = JSONValue::fromString(std::move(string));
+        return true;
+    }
+    case '-': case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9': {
+        double number = 0.0;
+        if (!scanNumberConstant(number, code)) return false;
+        value = JSONValue::fromNumber(number);
+        return true;
+    }
+    case '{': return scanDictionary(value, code);
+    case '[': return scanArray(value, code);
+    case 't':
+        value = scanUTF8String("true", nullptr) ? JSONValue::fromBool(true) : JSONValue();
+        return true;
+    case 'f':
+        value = scanUTF8String("false", nullptr) ? JSONValue::fromBool(false) : JSONValue();
+        return true;
+    case 'n':
+        value = scanUTF8String("null", nullptr) ? JSONValue::null() : JSONValue();
+        return true;
+    default:
+        // Anything else, the end of the text included, is a success with no value.
+        value = JSONValue();
+        return true;
+    }
+}
+
+bool JSONScanner::scanStringConstant(std::u16string& value, int& code) {
+    const std::uint8_t* const begin = current_;
+    auto fail = [&](int failure) {
+        current_ = begin;
+        code = failure;
+        return false;
+    };
+    skipWhitespace();
+    if (!scanCharacter('"')) return fail(kJSONScannerStringNotStarted);
+    value.clear();
+    for (;;) {
+        bool validUTF8 = true;
+        appendNotQuoteCharacters(value, validUTF8);
+        // Bytes that are not UTF-8 have no string to append: the string fails rather than
+        // carrying guessed characters.
+        if (!validUTF8) return fail(kJSONScannerStringNotUTF8);
+        // The text ended before the closing quote.
+        if (current_ >= end_) return fail(kJSONScannerStringNotTerminated);
+        if (*current_++ == '"') return true;
+        // A backslash: the escape letter follows (0 at the end, which is no escape letter).
+        switch (scanCharacter()) {
+        case '"': value.push_back(u'"'); break;
+        case '\\': value.push_back(u'\\'); break;
+        case '/': value.push_back(u'/'); break;
+        case 'b': value.push_back(0x08); break;
+        case 'f': value.push_back(0x0C); break;
+        case 'n': value.push_back(0x0A); break;
+        case 'r': value.push_back(0x0D); break;
+        case 't': value.push_back(0x09); break;
+        case 'u': {
+            // Exactly one UTF-16 code unit per escape; surrogates are not paired or checked.
+            unsigned unit = 0;
+            for (int i = 0; i < 4; ++i) {
+                unsigned digit;
+                if (!hexValue(scanCharacter(), digit)) return fail(kJSONScannerStringBadUnicodeEscape);
+                unit = unit << 4 | digit;
+            }
+            value.push_back(static_cast<char16_t>(unit));
+            break;
+        }
+        default: return fail(kJSONScannerStringUnknownEscape);
+        }
+    }
+}
+
+bool JSONScanner::appendNotQuoteCharacters(std::u16string& out, bool& validUTF8) {
+    const std::uint8_t* run = current_;
+    while (run < end_ && *run != '"' && *run != '\\') ++run;
+    if (run == current_) return false;
+    validUTF8 = appendUTF8AsUTF16(
+        std::string_view(reinterpret_cast<const char*>(current_), static_cast<std::size_t>(run - current_)), out);
+    current_ = run;  // consumed even when it does not decode
+    return true;
+}
+
+bool JSONScanner::scanNumberConstant(double& value, int& code) {
+    if (!scanNumber(&value)) {
+        code = kJSONScannerNumberFailed;
+        return false;
+    }
+    return true;
+}
+
+bool JSONScanner::scanDictionary(JSONValue& value, int& code) {
+    const std::uint8_t* const begin = current_;
+    auto fail = [&](int failure) {
+        current_ = begin;
+        code = failure;
+        return false;
+    };
+    if (!scanCharacter('{')) {
+        code = kJSONScannerDictionaryNotStarted;
+        return false;
+    }
+    // Too deep to go on safely: fail as a value that could not be scanned would.
+    if (depth_ >= kMaxNestingDepth) return fail(kJSONScannerDictionaryValueFailed);
+    DepthGuard guard(depth_);
+
+    JSONDictionary dictionary;
+    auto& entries = dictionary.entries_;
+    for (;;) {
+        if (currentCharacter() == '}') break;
+        skipWhitespace();
+        if (currentCharacter() == '}') break;
+        std::u16string key;
+        if (!scanStringConstant(key, code)) return fail(kJSONScannerDictionaryKeyFailed);
+        skipWhitespace();
+        if (!scanCharacter(':')) return fail(kJSONScannerDictionaryKeyNotTerminated);
+        JSONValue element;
+        if (!scanValue(element, code)) return fail(kJSONScannerDictionaryValueFailed);
+        // Kept even when it is none: a later pair may replace it, and a none that stays last
+        // removes the key (normalize()).
+        entries.emplace_back(std::move(key), std::move(element));
+        skipWhitespace();
+        if (scanCharacter(',')) {
+            skipWhitespace();
+            if (currentCharacter() == '}') break;  // trailing comma
+            continue;
+        }
+        if (currentCharacter() == '}') break;
+        return fail(kJSONScannerDictionaryPairsNotDelimited);
+    }
+    if (!scanCharacter('}')) return fail(kJSONScannerDictionaryNotTerminated);
+    dictionary.normalize();
+    value = JSONValue::fromDictionary(std::move(dictionary));
+    return true;
+}
+
+bool JSONScanner::scanArray(JSONValue& value, int& code) {
+    const std::uint8_t* const begin = current_;
+    auto fail = [&](int failure) {
+        current_ = begin;
+        code = failure;
+        return false;
+    };
+    if (!scanCharacter('[')) {
+        code = kJSONScannerArrayNotStarted;
+        return false;
+    }
+    if (depth_ >= kMaxNestingDepth) return fail(kJSONScannerArrayValueFailed);
+    DepthGuard guard(depth_);
+
+    skipWhitespace();
+    JSONArray elements;
+    for (;;) {
+        if (currentCharacter() == ']') break;
+        JSONValue element;
+        if (!scanValue(element, code)) return fail(kJSONScannerArrayValueFailed);
+        // An element with no value ("[,]", "[x]") cannot be held by the array: the array fails
+        // as for an element that could not be scanned, rather than silently dropping a slot.
+        if (!element.hasValue()) return fail(kJSONScannerArrayValueFailed);
+        elements.push_back(std::move(element));
+        skipWhitespace();
+        if (scanCharacter(',')) {
+            skipWhitespace();
+            continue;
+        }
+        skipWhitespace();
+        if (currentCharacter() == ']') break;
+        return fail(kJSONScannerArrayElementsNotDelimited);
+    }
+    skipWhitespace();
+    if (!scanCharacter(']')) return fail(kJSONScannerArrayNotTerminated);
+    value = JSONValue::fromArray(std::move(elements));
+    return true;
+}
+
+} // namespace json

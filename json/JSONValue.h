@@ -1,0 +1,166 @@
+#pragma once
+// The values the JSON codec reads and writes.
+//
+// A JSONValue is a small handle (copy it freely) to one of:
+//   - none       : "no value at all", what a default-constructed JSONValue holds. The reader
+//                  gives it for a document with nothing it recognises (for example "tru"); it is
+//                  distinct from null.
+//   - null       : the one null; every null compares equal to JSONValue::null().
+//   - boolean    : true or false, kept apart from numbers (a boolean never equals a number).
+//   - number     : a double, integers included.
+//   - string     : UTF-16 code units (std::u16string), lone surrogates and NULs kept as read.
+//   - array      : JSONArray, an ordered std::vector<JSONValue>.
+//   - dictionary : JSONDictionary, string keys to values, kept in ascending order of the keys'
+//                  UTF-16 code units (the order the serializer writes them in).
+//   - data       : a byte buffer (UTF-8 text); the serializer writes it as a string, the reader
+//                  never makes one.
+//
+// Strings, arrays, dictionaries and data are shared and immutable once inside a JSONValue:
+// copying a JSONValue never copies them, and a value may be read from several threads at once.
+// JSONArray and JSONDictionary are ordinary mutable containers while you build them.
+//
+// Reading is lenient by design: an accessor of the wrong kind gives an empty or zero result,
+// and lookups of a missing key or index give none, so that
+//     value["markup"]["v"][0]["t"].stringUTF8()
+// never fails. Use the is...()/as...() forms where the kind matters.
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace json {
+
+class JSONValue;
+class JSONDictionary;
+using JSONArray = std::vector<JSONValue>;
+
+class JSONValue {
+public:
+    enum class Kind { None, Null, Boolean, Number, String, Array, Dictionary, Data };
+
+    JSONValue() = default;  // none
+
+    static JSONValue null();
+    static JSONValue fromBool(bool value);
+    static JSONValue fromNumber(double value);
+    static JSONValue fromString(std::u16string value);
+    // REQUIRES: valid UTF-8 (invalid sequences become U+FFFD).
+    static JSONValue fromUTF8(std::string_view value);
+    static JSONValue fromArray(JSONArray value);
+    static JSONValue fromDictionary(JSONDictionary value);
+    static JSONValue fromData(std::string bytes);
+
+    Kind kind() const { return static_cast<Kind>(storage_.index()); }
+    bool hasValue() const { return kind() != Kind::None; }
+    bool isNone() const { return kind() == Kind::None; }
+    bool isNull() const { return kind() == Kind::Null; }
+    bool isBoolean() const { return kind() == Kind::Boolean; }
+    bool isNumber() const { return kind() == Kind::Number; }
+    bool isString() const { return kind() == Kind::String; }
+    bool isArray() const { return kind() == Kind::Array; }
+    bool isDictionary() const { return kind() == Kind::Dictionary; }
+    bool isData() const { return kind() == Kind::Data; }
+
+    // Lenient accessors: the value when it is of that kind, else false / 0.0 / empty.
+    bool boolean() const;
+    double number() const;
+    const std::u16string& string() const;
+    std::string stringUTF8() const;  // lone surrogates become U+FFFD
+    const JSONArray& array() const;
+    const JSONDictionary& dictionary() const;
+    const std::string& data() const;
+
+    // Strict accessors: none / null pointer when the value is of another kind.
+    std::optional<bool> asBoolean() const;
+    std::optional<double> asNumber() const;
+    const std::u16string* asString() const;
+    const JSONArray* asArray() const;
+    const JSONDictionary* asDictionary() const;
+    const std::string* asData() const;
+
+    // Dictionary lookup; none when this is not a dictionary or has no such key.
+    const JSONValue& operator[](std::string_view utf8Key) const;
+    const JSONValue& operator[](std::u16string_view key) const;
+    const JSONValue& operator[](const char* utf8Key) const { return (*this)[std::string_view(utf8Key)]; }
+    // Array element; none when this is not an array or the index is out of range.
+    const JSONValue& operator[](std::size_t index) const;
+    const JSONValue& operator[](int index) const;
+
+    // Deep equality: same kind and equal contents (numbers by ==, so NaN != NaN).
+    bool operator==(const JSONValue& other) const;
+
+    // The kind's name, for messages: "none", "null", "boolean", "number", "string", "array",
+    // "dictionary", "data".
+    static const char* kindName(Kind kind);
+
+    // The one value every missing lookup refers to.
+    static const JSONValue& noneValue();
+
+private:
+    struct NullTag {
+        bool operator==(const NullTag&) const = default;
+    };
+    // The alternatives' order is Kind's order.
+    using Storage = std::variant<std::monostate, NullTag, bool, double,
+                                 std::shared_ptr<const std::u16string>,
+                                 std::shared_ptr<const JSONArray>,
+                                 std::shared_ptr<const JSONDictionary>,
+                                 std::shared_ptr<const std::string>>;
+    explicit JSONValue(Storage storage) : storage_(std::move(storage)) {}
+
+    Storage storage_;
+};
+
+// String keys to values, kept sorted by key (UTF-16 code units, ascending) and unique.
+class JSONDictionary {
+public:
+    using Entry = std::pair<std::u16string, JSONValue>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    JSONDictionary() = default;
+    // Builds from pairs in any order. As when reading a document, a later pair with an equal key
+    // replaces the earlier one, and a pair whose value is none removes the key.
+    explicit JSONDictionary(std::vector<Entry> pairs);
+    // Convenience for code that builds dictionaries: UTF-8 keys, same rules as above.
+    JSONDictionary(std::initializer_list<std::pair<std::string_view, JSONValue>> pairs);
+
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    const std::vector<Entry>& entries() const { return entries_; }
+
+    // Null when the key is absent. A key present with the null value gives a pointer to null.
+    const JSONValue* find(std::u16string_view key) const;
+    const JSONValue* find(std::string_view utf8Key) const;
+    const JSONValue* find(const char* utf8Key) const { return find(std::string_view(utf8Key)); }
+    bool contains(std::u16string_view key) const { return find(key) != nullptr; }
+    bool contains(std::string_view utf8Key) const { return find(utf8Key) != nullptr; }
+    bool contains(const char* utf8Key) const { return find(utf8Key) != nullptr; }
+    // The value under the key, or none.
+    const JSONValue& operator[](std::u16string_view key) const;
+    const JSONValue& operator[](std::string_view utf8Key) const;
+    const JSONValue& operator[](const char* utf8Key) const { return (*this)[std::string_view(utf8Key)]; }
+
+    // Sets or replaces the value under the key; a none value removes the key.
+    void set(std::u16string key, JSONValue value);
+    void set(std::string_view utf8Key, JSONValue value);
+    void remove(std::u16string_view key);
+
+    bool operator==(const JSONDictionary& other) const { return entries_ == other.entries_; }
+
+private:
+    friend class JSONScanner;
+    // Sorts, keeps the last pair of each key and drops the ones whose value is none.
+    void normalize();
+
+    std::vector<Entry> entries_;
+};
+
+} // namespace json
