@@ -136,17 +136,19 @@ private:
         Color stroke = Color::black();
         double lineWidth = 1.0;
         double alpha = 1.0;
+        bool opensLayer = false;  // pushed by beginTransparencyLayer rather than save
     };
     const State& state() const { return states_.back(); }
     State& state() { return states_.back(); }
     void setSource(const Color& color);
+    void popState();
 
     std::shared_ptr<cairo_t> cairo_;
     Size size_;
     double scale_ = 1.0;
     bool ownsImage_ = false;
+    AffineTransform baseInverse_;  // undoes the transform the context started with
     std::vector<State> states_;
-    std::vector<double> layerAlphas_;
 };
 
 } // namespace platform
