@@ -1,0 +1,286 @@
+#include "platform/net/HTTPConnection.h"
+
+#include "platform/foundation/GLibPtr.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/URLError.h"
+
+#include <libsoup/soup.h>
+
+#include <cmath>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+constexpr gsize kReadChunkSize = 32 * 1024;
+
+// One session for the process, made on the main thread at first use and kept for good:
+// its kept-alive connections are what make a second request to the same host cheap.
+SoupSession* sharedSession() {
+    static SoupSession* session = soup_session_new();
+    return session;
+}
+
+bool isToken(const std::string& text) {
+    if (text.empty()) return false;
+    for (unsigned char c : text) {
+        if (c <= 32 || c >= 127) return false;
+        if (std::string_view("()<>@,;:\\\"/[]?={}").find(static_cast<char>(c)) != std::string_view::npos) return false;
+    }
+    return true;
+}
+
+// A header value must not smuggle in a line of its own.
+bool isSafeHeaderValue(const std::string& text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
+std::optional<URL> urlOf(GUri* uri) {
+    if (!uri) return std::nullopt;
+    GCharPtr text(g_uri_to_string(uri));
+    return URL::parse(text.get());
+}
+
+HTTPResponse responseOf(SoupMessage* message, const URL& fallbackURL) {
+    HTTPResponse response{urlOf(soup_message_get_uri(message)).value_or(fallbackURL), 0, {}};
+    response.statusCode = static_cast<int>(soup_message_get_status(message));
+    SoupMessageHeadersIter iterator;
+    soup_message_headers_iter_init(&iterator, soup_message_get_response_headers(message));
+    const char* name = nullptr;
+    const char* value = nullptr;
+    while (soup_message_headers_iter_next(&iterator, &name, &value)) response.headers.emplace_back(name, value);
+    return response;
+}
+
+Error errorFrom(const GError* error) {
+    long code = URLError::Unknown;
+    if (!error) return Error::make(URLError::kDomain, code);
+    if (error->domain == G_RESOLVER_ERROR) {
+        code = URLError::CannotFindHost;
+    } else if (error->domain == SOUP_SESSION_ERROR) {
+        code = error->code == SOUP_SESSION_ERROR_TOO_MANY_REDIRECTS ? URLError::HTTPTooManyRedirects
+                                                                    : URLError::BadServerResponse;
+    } else if (error->domain == G_TLS_ERROR) {
+        code = URLError::SecureConnectionFailed;
+    } else if (error->domain == G_IO_ERROR) {
+        switch (error->code) {
+        case G_IO_ERROR_CONNECTION_REFUSED:
+        case G_IO_ERROR_HOST_UNREACHABLE:
+        case G_IO_ERROR_NETWORK_UNREACHABLE:
+            code = URLError::CannotConnectToHost;
+            break;
+        case G_IO_ERROR_TIMED_OUT:
+            code = URLError::TimedOut;
+            break;
+        case G_IO_ERROR_CANCELLED:
+            code = URLError::Cancelled;
+            break;
+        case G_IO_ERROR_PARTIAL_INPUT:
+        case G_IO_ERROR_BROKEN_PIPE:
+        case G_IO_ERROR_NOT_CONNECTED:
+            code = URLError::NetworkConnectionLost;
+            break;
+        default:
+            break;
+        }
+    }
+    return Error::withDescription(URLError::kDomain, code, error->message ? error->message : "");
+}
+
+} // namespace
+
+struct HTTPConnection::State : std::enable_shared_from_this<State> {
+    Client client;
+    URL requestURL;
+    double timeoutInterval = HTTPRequest::kDefaultTimeoutInterval;
+    GObjectPtr<SoupMessage> message;
+    GObjectPtr<GCancellable> cancellable;
+    GObjectPtr<GInputStream> body;
+    std::unique_ptr<RunLoop::Activity> activity;
+    GSourcePtr timeoutSource;
+    std::optional<HTTPResponse> lastHead; // the latest response head, until a restart uses it
+    bool done = false;
+
+    explicit State(URL url) : requestURL(std::move(url)) {}
+
+    ~State() {
+        if (message) g_signal_handlers_disconnect_by_data(message.get(), this);
+        timeoutSource.reset();
+    }
+
+    // Ends the exchange: no further I/O, no more callbacks.
+    void stop() {
+        done = true;
+        timeoutSource.reset();
+        if (cancellable) g_cancellable_cancel(cancellable.get());
+        body.reset();
+        activity.reset();
+    }
+
+    // Clears the callbacks once the exchange is over, so that nothing they captured is kept
+    // longer than needed. Only between call-outs: never while one of them runs.
+    void releaseClientIfDone() {
+        if (done) client = {};
+    }
+
+    void fail(const Error& error) {
+        if (done) return;
+        stop();
+        Client finished = std::move(client);
+        client = {};
+        if (finished.didFail) finished.didFail(error);
+    }
+
+    void finish() {
+        if (done) return;
+        stop();
+        Client finished = std::move(client);
+        client = {};
+        if (finished.didFinishLoading) finished.didFinishLoading();
+    }
+
+    // The time-out counts from the latest sign of progress.
+    void armTimeout() {
+        timeoutSource.reset();
+        if (done || !(timeoutInterval > 0) || !std::isfinite(timeoutInterval)) return;
+        double milliseconds = std::min(timeoutInterval * 1000.0, double(G_MAXUINT));
+        GSource* source = g_timeout_source_new(static_cast<guint>(std::ceil(milliseconds)));
+        g_source_set_callback(source, &State::onTimeout, this, nullptr);
+        g_source_attach(source, RunLoop::main().context());
+        timeoutSource.reset(source);
+    }
+
+    static gboolean onTimeout(gpointer data) {
+        auto self = static_cast<State*>(data)->shared_from_this();
+        // The source ends by returning G_SOURCE_REMOVE; release our handle without destroying
+        // it under its own dispatch.
+        if (GSource* source = self->timeoutSource.release()) g_source_unref(source);
+        self->fail(Error::withDescription(URLError::kDomain, URLError::TimedOut, "The request timed out."));
+        return G_SOURCE_REMOVE;
+    }
+
+    static void onGotHeaders(SoupMessage* message, gpointer data) {
+        auto self = static_cast<State*>(data)->shared_from_this();
+        if (self->done) return;
+        self->lastHead = responseOf(message, self->requestURL);
+        self->armTimeout();
+    }
+
+    static void onRestarted(SoupMessage* message, gpointer data) {
+        auto self = static_cast<State*>(data)->shared_from_this();
+        if (self->done) return;
+        std::optional<HTTPResponse> head = std::exchange(self->lastHead, std::nullopt);
+        self->armTimeout();
+        if (!head || !head->isRedirect() || !self->client.willRedirect) return;
+        if (std::optional<URL> next = urlOf(soup_message_get_uri(message))) {
+            self->client.willRedirect(*head, *next);
+            self->releaseClientIfDone();
+        }
+    }
+
+    // Async completions carry a shared_ptr to the state, so it outlives its connection
+    // object until every pending operation has come back.
+    using Holder = std::shared_ptr<State>;
+
+    static void onSent(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Holder> holder(static_cast<Holder*>(data));
+        State& state = **holder;
+        GErrorPtr error;
+        GInputStream* stream = soup_session_send_finish(SOUP_SESSION(source), result, error.out());
+        GObjectPtr<GInputStream> owned = GObjectPtr<GInputStream>::adopt(stream);
+        if (state.done) return;
+        if (!owned) {
+            state.fail(errorFrom(error.get()));
+            return;
+        }
+        state.body = owned;
+        state.lastHead.reset();
+        state.armTimeout();
+        if (state.client.didReceiveResponse) {
+            state.client.didReceiveResponse(responseOf(state.message.get(), state.requestURL));
+            state.releaseClientIfDone();
+        }
+        if (!state.done) state.readNext(std::move(holder));
+    }
+
+    void readNext(std::unique_ptr<Holder> holder) {
+        g_input_stream_read_bytes_async(body.get(), kReadChunkSize, G_PRIORITY_DEFAULT, cancellable.get(),
+                                        &State::onRead, holder.release());
+    }
+
+    static void onRead(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Holder> holder(static_cast<Holder*>(data));
+        State& state = **holder;
+        GErrorPtr error;
+        GBytesPtr bytes(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, error.out()));
+        if (state.done) return;
+        if (!bytes) {
+            state.fail(errorFrom(error.get()));
+            return;
+        }
+        gsize size = 0;
+        const char* chunk = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+        if (size == 0) {
+            state.finish();
+            return;
+        }
+        state.armTimeout();
+        if (state.client.didReceiveData) {
+            state.client.didReceiveData(std::string_view(chunk, size));
+            state.releaseClientIfDone();
+        }
+        if (!state.done) state.readNext(std::move(holder));
+    }
+};
+
+std::unique_ptr<HTTPConnection> HTTPConnection::start(const HTTPRequest& request, Client client) {
+    const std::string& scheme = request.url.scheme();
+    if ((scheme != "http" && scheme != "https") || request.url.host().empty() || !isToken(request.method))
+        return nullptr;
+    for (const auto& [name, value] : request.headers)
+        if (!isToken(name) || !isSafeHeaderValue(value)) return nullptr;
+
+    GErrorPtr parseError;
+    GUri* uri = g_uri_parse(request.url.absoluteString().c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), parseError.out());
+    if (!uri) return nullptr;
+    SoupMessage* message = soup_message_new_from_uri(request.method.c_str(), uri);
+    g_uri_unref(uri);
+    if (!message) return nullptr;
+
+    auto state = std::make_shared<State>(request.url);
+    state->message = GObjectPtr<SoupMessage>::adopt(message);
+    state->client = std::move(client);
+    state->timeoutInterval = request.timeoutInterval;
+    state->cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+
+    SoupMessageHeaders* headers = soup_message_get_request_headers(message);
+    for (const auto& [name, value] : request.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    if (request.cachePolicy == CachePolicy::ReloadIgnoringCacheData) {
+        soup_message_headers_replace(headers, "Cache-Control", "no-cache");
+        soup_message_headers_replace(headers, "Pragma", "no-cache");
+    }
+    if (request.body) {
+        GBytesPtr bytes(g_bytes_new(request.body->data(), request.body->size()));
+        soup_message_set_request_body_from_bytes(message, nullptr, bytes.get());
+    }
+
+    g_signal_connect(message, "got-headers", G_CALLBACK(&State::onGotHeaders), state.get());
+    g_signal_connect(message, "restarted", G_CALLBACK(&State::onRestarted), state.get());
+
+    state->activity = std::make_unique<RunLoop::Activity>(RunLoop::main());
+    state->armTimeout();
+    soup_session_send_async(sharedSession(), message, G_PRIORITY_DEFAULT, state->cancellable.get(), &State::onSent,
+                            new State::Holder(state));
+    return std::unique_ptr<HTTPConnection>(new HTTPConnection(std::move(state)));
+}
+
+HTTPConnection::~HTTPConnection() { cancel(); }
+
+void HTTPConnection::cancel() {
+    if (state_) state_->stop();
+}
+
+bool HTTPConnection::isDone() const { return !state_ || state_->done; }
+
+} // namespace platform

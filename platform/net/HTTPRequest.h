@@ -1,0 +1,39 @@
+#pragma once
+// What one HTTP exchange asks for: URL, method, headers, optional body, time-out and cache
+// policy. A plain value; any thread may build one.
+
+#include "platform/foundation/URL.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+enum class CachePolicy {
+    // HTTP's own rules. We keep no local HTTP cache, so every request reaches the network.
+    UseProtocolCachePolicy,
+    // Also asks caches on the way ("Cache-Control: no-cache", "Pragma: no-cache") to
+    // revalidate instead of answering from what they hold.
+    ReloadIgnoringCacheData,
+};
+
+struct HTTPRequest {
+    static constexpr double kDefaultTimeoutInterval = 60.0;
+
+    URL url;
+    std::string method = "GET";
+    // Sent in this order, as given; a repeated name is sent repeatedly.
+    std::vector<std::pair<std::string, std::string>> headers;
+    // Sent as is, with a Content-Length and no Content-Type unless the headers name one.
+    std::optional<std::string> body;
+    // Seconds the exchange may stay without progress (no connection, no response, no bytes)
+    // before it fails with URLError::TimedOut. Real time, whatever the run loop's clock.
+    double timeoutInterval = kDefaultTimeoutInterval;
+    CachePolicy cachePolicy = CachePolicy::UseProtocolCachePolicy;
+
+    explicit HTTPRequest(URL target) : url(std::move(target)) {}
+};
+
+} // namespace platform
