@@ -39,17 +39,17 @@ void RunLoop::useRealClock() {
 
 void RunLoop::schedule(const std::shared_ptr<Timer>& timer) {
     timer->sequence_ = nextSequence_++;
+    timer->inSchedule_ = true;
     timers_.insert(timer);
     rearmRealTimerSource();
 }
 
 void RunLoop::unschedule(Timer* timer) {
-    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-        if (it->get() == timer) {
-            timers_.erase(it);
-            break;
-        }
-    }
+    if (!timer->inSchedule_) return;
+    // The schedule orders by (deadline, sequence), both unique per timer: find it by key.
+    auto it = timers_.find(timer->shared_from_this());
+    if (it != timers_.end()) timers_.erase(it);
+    timer->inSchedule_ = false;
     rearmRealTimerSource();
 }
 
@@ -60,6 +60,7 @@ void RunLoop::fireDueTimers(double upTo) {
         std::shared_ptr<Timer> timer = *timers_.begin();
         if (timer->deadline_ > upTo) break;
         timers_.erase(timers_.begin());
+        timer->inSchedule_ = false;
         if (auto* manual = dynamic_cast<ManualClock*>(clock_.get())) manual->set(timer->deadline_);
         timer->fireScheduled();
     }

@@ -51,6 +51,7 @@ private:
     unsigned long long firings_ = 0;
     unsigned long long sequence_ = 0; // tie-breaker: equal deadlines fire in schedule order
     bool valid_ = true;
+    bool inSchedule_ = false; // owned by RunLoop: whether the timer sits in its schedule
 };
 
 } // namespace platform
