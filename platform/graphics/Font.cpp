@@ -110,14 +110,11 @@ bool Font::isBold() const {
 }
 
 double Font::lineHeight() const {
-    auto layout = text::makeLayout(text::measuringContext(), "", *this, -1, LineBreakMode::WordWrap, TextAlignment::Left);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
-    return static_cast<double>(logical.height) / PANGO_SCALE;
+    return pointSize_ * lineSpacing;
 }
 
 double Font::ascender() const {
-    auto layout = text::makeLayout(text::measuringContext(), "", *this, -1, LineBreakMode::WordWrap, TextAlignment::Left);
+    auto layout = text::makeLayout(text::measuringContext(), " ", *this, -1, LineBreakMode::WordWrap, TextAlignment::Left);
     return static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
 }
 

@@ -47,8 +47,11 @@ public:
     // The same face at another size.
     Font withSize(double pointSize) const { return Font(name_, pointSize); }
 
-    // Distance between the baselines of two lines; ascent and descent of the face.
+    // Distance between the baselines of two lines: the same for every face, lineSpacing
+    // times the size, as the phone spaces its Helvetica (13 points: 16 to a line when
+    // rounded up). Ascender and descender split it around the baseline.
     double lineHeight() const;
+    static constexpr double lineSpacing = 1.2;
     double ascender() const;
     double descender() const;
 

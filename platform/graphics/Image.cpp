@@ -39,8 +39,8 @@ const char* formatOf(std::span<const uint8_t> bytes) {
 void refuseOversizedPicture(GdkPixbufLoader* loader, int width, int height, gpointer tooLarge) {
     if (width <= 0 || height <= 0 || width > Image::maxPixelDimension || height > Image::maxPixelDimension) {
         *static_cast<bool*>(tooLarge) = true;
-        // Keeps the decoder from allocating the full picture; the result is thrown away.
-        gdk_pixbuf_loader_set_size(loader, 1, 1);
+        // A zero size makes every decoder stop before it allocates the picture.
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
     }
 }
 

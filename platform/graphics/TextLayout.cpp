@@ -30,6 +30,13 @@ GObjectPtr<PangoLayout> makeLayout(PangoContext* context, const std::string& tex
     auto layout = adoptGObject(pango_layout_new(context));
     pango_layout_set_font_description(layout.get(), font.description());
     pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+    // Every face gets the same line spacing (some substitutes are tighter than the face they
+    // stand for); the leading is shared above and below, so ink stays within its line.
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes,
+                           pango_attr_line_height_new_absolute(static_cast<int>(std::lround(font.lineHeight() * PANGO_SCALE))));
+    pango_layout_set_attributes(layout.get(), attributes);
+    pango_attr_list_unref(attributes);
     switch (alignment) {
     case TextAlignment::Left: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_LEFT); break;
     case TextAlignment::Center: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER); break;
