@@ -299,8 +299,10 @@ bool JSONScanner::scanNumberConstant(double& value, int& code) {
 
 bool JSONScanner::scanDictionary(JSONValue& value, int& code) {
     const std::uint8_t* const begin = current_;
+    const std::size_t base = pairStack_.size();
     auto fail = [&](int failure) {
         current_ = begin;
+        pairStack_.resize(base);
         code = failure;
         return false;
     };
@@ -312,8 +314,6 @@ bool JSONScanner::scanDictionary(JSONValue& value, int& code) {
     if (depth_ >= kMaxNestingDepth) return fail(kJSONScannerDictionaryValueFailed);
     DepthGuard guard(depth_);
 
-    JSONDictionary dictionary;
-    auto& entries = dictionary.entries_;
     for (;;) {
         if (currentCharacter() == '}') break;
         skipWhitespace();
@@ -325,8 +325,8 @@ bool JSONScanner::scanDictionary(JSONValue& value, int& code) {
         JSONValue element;
         if (!scanValue(element, code)) return fail(kJSONScannerDictionaryValueFailed);
         // Kept even when it is none: a later pair may replace it, and a none that stays last
-        // removes the key (normalize()).
-        entries.emplace_back(std::move(key), std::move(element));
+        // removes the key (assignPairs()).
+        pairStack_.emplace_back(std::move(key), std::move(element));
         skipWhitespace();
         if (scanCharacter(',')) {
             skipWhitespace();
@@ -337,15 +337,19 @@ bool JSONScanner::scanDictionary(JSONValue& value, int& code) {
         return fail(kJSONScannerDictionaryPairsNotDelimited);
     }
     if (!scanCharacter('}')) return fail(kJSONScannerDictionaryNotTerminated);
-    dictionary.normalize();
+    JSONDictionary dictionary;
+    dictionary.assignPairs(pairStack_.data() + base, pairStack_.size() - base);
+    pairStack_.resize(base);
     value = JSONValue::fromDictionary(std::move(dictionary));
     return true;
 }
 
 bool JSONScanner::scanArray(JSONValue& value, int& code) {
     const std::uint8_t* const begin = current_;
+    const std::size_t base = elementStack_.size();
     auto fail = [&](int failure) {
         current_ = begin;
+        elementStack_.resize(base);
         code = failure;
         return false;
     };
@@ -357,7 +361,6 @@ bool JSONScanner::scanArray(JSONValue& value, int& code) {
     DepthGuard guard(depth_);
 
     skipWhitespace();
-    JSONArray elements;
     for (;;) {
         if (currentCharacter() == ']') break;
         JSONValue element;
@@ -365,7 +368,7 @@ bool JSONScanner::scanArray(JSONValue& value, int& code) {
         // An element with no value ("[,]", "[x]") cannot be held by the array: the array fails
         // as for an element that could not be scanned, rather than silently dropping a slot.
         if (!element.hasValue()) return fail(kJSONScannerArrayValueFailed);
-        elements.push_back(std::move(element));
+        elementStack_.push_back(std::move(element));
         skipWhitespace();
         if (scanCharacter(',')) {
             skipWhitespace();
@@ -377,6 +380,9 @@ bool JSONScanner::scanArray(JSONValue& value, int& code) {
     }
     skipWhitespace();
     if (!scanCharacter(']')) return fail(kJSONScannerArrayNotTerminated);
+    JSONArray elements(std::make_move_iterator(elementStack_.begin() + static_cast<std::ptrdiff_t>(base)),
+                       std::make_move_iterator(elementStack_.end()));
+    elementStack_.resize(base);
     value = JSONValue::fromArray(std::move(elements));
     return true;
 }

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "json/DataScanner.h"
 #include "json/JSONError.h"
@@ -96,6 +97,10 @@ private:
     static void report(int code, JSONError* error);
 
     std::string decoded_;              // the UTF-8 copy of a wide-encoded buffer
+    // Elements and pairs of the containers being scanned, innermost last; each container takes
+    // its own off the top when it closes, so that it is allocated once at its final size.
+    std::vector<JSONValue> elementStack_;
+    std::vector<JSONDictionary::Entry> pairStack_;
     std::string_view given_;           // the buffer last given to setData()
     int depth_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "json/JSONValue.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "json/Unicode.h"
 
@@ -41,48 +42,86 @@ bool lessByKey(const JSONDictionary::Entry& entry, std::u16string_view key) {
 
 // ---- JSONValue ----
 
-JSONValue JSONValue::null() { return JSONValue(Storage(std::in_place_index<1>, NullTag{})); }
-JSONValue JSONValue::fromBool(bool value) { return JSONValue(Storage(std::in_place_index<2>, value)); }
-JSONValue JSONValue::fromNumber(double value) { return JSONValue(Storage(std::in_place_index<3>, value)); }
-JSONValue JSONValue::fromString(std::u16string value) {
-    return JSONValue(Storage(std::in_place_index<4>, std::make_shared<const std::u16string>(std::move(value))));
+template <typename Payload>
+struct JSONValue::PayloadNode : JSONValue::Node {
+    explicit PayloadNode(Payload&& value) : payload(std::move(value)) {}
+    const Payload payload;
+};
+
+template <typename Payload>
+const Payload& JSONValue::payload() const {
+    return static_cast<const PayloadNode<Payload>*>(node_)->payload;
 }
+
+template <typename Payload>
+JSONValue JSONValue::make(Kind kind, Payload&& payload) {
+    JSONValue value;
+    value.node_ = new PayloadNode<Payload>(std::move(payload));
+    value.kind_ = kind;
+    return value;
+}
+
+void JSONValue::release() noexcept {
+    if (node_->references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    switch (kind_) {
+    case Kind::String: delete static_cast<PayloadNode<std::u16string>*>(node_); break;
+    case Kind::Array: delete static_cast<PayloadNode<JSONArray>*>(node_); break;
+    case Kind::Dictionary: delete static_cast<PayloadNode<JSONDictionary>*>(node_); break;
+    case Kind::Data: delete static_cast<PayloadNode<std::string>*>(node_); break;
+    default: break;
+    }
+}
+
+JSONValue JSONValue::null() {
+    JSONValue value;
+    value.kind_ = Kind::Null;
+    return value;
+}
+JSONValue JSONValue::fromBool(bool value) {
+    JSONValue result;
+    result.kind_ = Kind::Boolean;
+    result.number_ = value ? 1.0 : 0.0;
+    return result;
+}
+JSONValue JSONValue::fromNumber(double value) {
+    JSONValue result;
+    result.kind_ = Kind::Number;
+    result.number_ = value;
+    return result;
+}
+JSONValue JSONValue::fromString(std::u16string value) { return make(Kind::String, std::move(value)); }
 JSONValue JSONValue::fromUTF8(std::string_view value) {
     if (auto utf16 = utf16FromUTF8(value)) return fromString(std::move(*utf16));
     std::u16string lossy;
     for (unsigned char c : value) lossy.push_back(c < 0x80 ? c : 0xFFFD);
     return fromString(std::move(lossy));
 }
-JSONValue JSONValue::fromArray(JSONArray value) {
-    return JSONValue(Storage(std::in_place_index<5>, std::make_shared<const JSONArray>(std::move(value))));
-}
-JSONValue JSONValue::fromDictionary(JSONDictionary value) {
-    return JSONValue(Storage(std::in_place_index<6>, std::make_shared<const JSONDictionary>(std::move(value))));
-}
-JSONValue JSONValue::fromData(std::string bytes) {
-    return JSONValue(Storage(std::in_place_index<7>, std::make_shared<const std::string>(std::move(bytes))));
-}
+JSONValue JSONValue::fromArray(JSONArray value) { return make(Kind::Array, std::move(value)); }
+JSONValue JSONValue::fromDictionary(JSONDictionary value) { return make(Kind::Dictionary, std::move(value)); }
+JSONValue JSONValue::fromData(std::string bytes) { return make(Kind::Data, std::move(bytes)); }
 
-bool JSONValue::boolean() const { return isBoolean() && std::get<2>(storage_); }
-double JSONValue::number() const { return isNumber() ? std::get<3>(storage_) : 0.0; }
-const std::u16string& JSONValue::string() const { return isString() ? *std::get<4>(storage_) : emptyString(); }
+bool JSONValue::boolean() const { return isBoolean() && number_ != 0.0; }
+double JSONValue::number() const { return isNumber() ? number_ : 0.0; }
+const std::u16string& JSONValue::string() const { return isString() ? payload<std::u16string>() : emptyString(); }
 std::string JSONValue::stringUTF8() const { return utf8FromUTF16Lossy(string()); }
-const JSONArray& JSONValue::array() const { return isArray() ? *std::get<5>(storage_) : emptyArray(); }
-const JSONDictionary& JSONValue::dictionary() const { return isDictionary() ? *std::get<6>(storage_) : emptyDictionary(); }
-const std::string& JSONValue::data() const { return isData() ? *std::get<7>(storage_) : emptyData(); }
+const JSONArray& JSONValue::array() const { return isArray() ? payload<JSONArray>() : emptyArray(); }
+const JSONDictionary& JSONValue::dictionary() const {
+    return isDictionary() ? payload<JSONDictionary>() : emptyDictionary();
+}
+const std::string& JSONValue::data() const { return isData() ? payload<std::string>() : emptyData(); }
 
 std::optional<bool> JSONValue::asBoolean() const {
     if (!isBoolean()) return std::nullopt;
-    return std::get<2>(storage_);
+    return number_ != 0.0;
 }
 std::optional<double> JSONValue::asNumber() const {
     if (!isNumber()) return std::nullopt;
-    return std::get<3>(storage_);
+    return number_;
 }
-const std::u16string* JSONValue::asString() const { return isString() ? std::get<4>(storage_).get() : nullptr; }
-const JSONArray* JSONValue::asArray() const { return isArray() ? std::get<5>(storage_).get() : nullptr; }
-const JSONDictionary* JSONValue::asDictionary() const { return isDictionary() ? std::get<6>(storage_).get() : nullptr; }
-const std::string* JSONValue::asData() const { return isData() ? std::get<7>(storage_).get() : nullptr; }
+const std::u16string* JSONValue::asString() const { return isString() ? &payload<std::u16string>() : nullptr; }
+const JSONArray* JSONValue::asArray() const { return isArray() ? &payload<JSONArray>() : nullptr; }
+const JSONDictionary* JSONValue::asDictionary() const { return isDictionary() ? &payload<JSONDictionary>() : nullptr; }
+const std::string* JSONValue::asData() const { return isData() ? &payload<std::string>() : nullptr; }
 
 const JSONValue& JSONValue::operator[](std::string_view utf8Key) const {
     const JSONDictionary* dictionary = asDictionary();
@@ -139,34 +178,49 @@ const JSONValue& JSONValue::noneValue() {
 
 // ---- JSONDictionary ----
 
-JSONDictionary::JSONDictionary(std::vector<Entry> pairs) : entries_(std::move(pairs)) { normalize(); }
+JSONDictionary::JSONDictionary(std::vector<Entry> pairs) { assignPairs(pairs.data(), pairs.size()); }
 
 JSONDictionary::JSONDictionary(std::initializer_list<std::pair<std::string_view, JSONValue>> pairs) {
-    entries_.reserve(pairs.size());
-    for (const auto& [key, value] : pairs) entries_.emplace_back(keyFromUTF8(key), value);
-    normalize();
+    std::vector<Entry> converted;
+    converted.reserve(pairs.size());
+    for (const auto& [key, value] : pairs) converted.emplace_back(keyFromUTF8(key), value);
+    assignPairs(converted.data(), converted.size());
 }
 
-void JSONDictionary::normalize() {
-    auto keyLess = [](const Entry& a, const Entry& b) { return a.first < b.first; };
-    // Documents usually list keys once; sort only when needed, stably so that "last one wins".
+void JSONDictionary::assignPairs(Entry* pairs, std::size_t count) {
+    // Sort positions rather than pairs: each pair is then moved once, straight to its place.
+    // Stable, so that of equal keys the last one written stays last.
+    std::uint32_t onStack[64];
+    std::vector<std::uint32_t> onHeap;
+    if (count > 64) onHeap.resize(count);
+    std::uint32_t* const order = count > 64 ? onHeap.data() : onStack;
+    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+    auto keyLess = [pairs](std::uint32_t a, std::uint32_t b) { return pairs[a].first < pairs[b].first; };
     bool strictlyAscending = true;
-    for (std::size_t i = 1; i < entries_.size() && strictlyAscending; ++i) {
-        strictlyAscending = entries_[i - 1].first < entries_[i].first;
-    }
-    if (!strictlyAscending) std::stable_sort(entries_.begin(), entries_.end(), keyLess);
-
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < entries_.size();) {
-        std::size_t last = i;
-        while (last + 1 < entries_.size() && entries_[last + 1].first == entries_[i].first) ++last;
-        if (entries_[last].second.hasValue()) {
-            if (out != last) entries_[out] = std::move(entries_[last]);
-            ++out;
+    for (std::size_t i = 1; i < count && strictlyAscending; ++i) strictlyAscending = keyLess(order[i - 1], order[i]);
+    if (!strictlyAscending) {
+        if (count <= 32) {
+            // Insertion sort: no buffer to allocate for the small dictionaries of a document.
+            for (std::size_t i = 1; i < count; ++i) {
+                const std::uint32_t moving = order[i];
+                std::size_t j = i;
+                for (; j > 0 && keyLess(moving, order[j - 1]); --j) order[j] = order[j - 1];
+                order[j] = moving;
+            }
+        } else {
+            std::stable_sort(order, order + count, keyLess);
         }
+    }
+    std::vector<Entry> sorted;
+    sorted.reserve(count);
+    for (std::size_t i = 0; i < count;) {
+        std::size_t last = i;
+        while (last + 1 < count && pairs[order[last + 1]].first == pairs[order[i]].first) ++last;
+        Entry& kept = pairs[order[last]];
+        if (kept.second.hasValue()) sorted.push_back(std::move(kept));
         i = last + 1;
     }
-    entries_.resize(out);
+    entries_ = std::move(sorted);
 }
 
 const JSONValue* JSONDictionary::find(std::u16string_view key) const {

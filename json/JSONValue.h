@@ -24,14 +24,15 @@
 //     value["markup"]["v"][0]["t"].stringUTF8()
 // never fails. Use the is...()/as...() forms where the kind matters.
 
+#include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace json {
@@ -44,7 +45,35 @@ class JSONValue {
 public:
     enum class Kind { None, Null, Boolean, Number, String, Array, Dictionary, Data };
 
-    JSONValue() = default;  // none
+    JSONValue() noexcept : kind_(Kind::None), number_(0) {}  // none
+    JSONValue(const JSONValue& other) noexcept : kind_(other.kind_) {
+        std::memcpy(bits_, other.bits_, sizeof bits_);
+        if (isShared()) retain();
+    }
+    JSONValue(JSONValue&& other) noexcept : kind_(other.kind_) {
+        std::memcpy(bits_, other.bits_, sizeof bits_);
+        other.kind_ = Kind::None;
+    }
+    JSONValue& operator=(const JSONValue& other) noexcept {
+        JSONValue copy(other);
+        swap(copy);
+        return *this;
+    }
+    JSONValue& operator=(JSONValue&& other) noexcept {
+        JSONValue moved(std::move(other));
+        swap(moved);
+        return *this;
+    }
+    ~JSONValue() {
+        if (isShared()) release();
+    }
+    void swap(JSONValue& other) noexcept {
+        std::swap(kind_, other.kind_);
+        unsigned char bits[sizeof bits_];
+        std::memcpy(bits, bits_, sizeof bits_);
+        std::memcpy(bits_, other.bits_, sizeof bits_);
+        std::memcpy(other.bits_, bits, sizeof bits_);
+    }
 
     static JSONValue null();
     static JSONValue fromBool(bool value);
@@ -56,7 +85,7 @@ public:
     static JSONValue fromDictionary(JSONDictionary value);
     static JSONValue fromData(std::string bytes);
 
-    Kind kind() const { return static_cast<Kind>(storage_.index()); }
+    Kind kind() const { return kind_; }
     bool hasValue() const { return kind() != Kind::None; }
     bool isNone() const { return kind() == Kind::None; }
     bool isNull() const { return kind() == Kind::Null; }
@@ -103,18 +132,28 @@ public:
     static const JSONValue& noneValue();
 
 private:
-    struct NullTag {
-        bool operator==(const NullTag&) const = default;
+    // Strings, arrays, dictionaries and data live in a reference-counted node of their own
+    // (defined in the .cpp); copies share it. Counting is atomic: values cross threads.
+    struct Node {
+        std::atomic<long> references{1};
     };
-    // The alternatives' order is Kind's order.
-    using Storage = std::variant<std::monostate, NullTag, bool, double,
-                                 std::shared_ptr<const std::u16string>,
-                                 std::shared_ptr<const JSONArray>,
-                                 std::shared_ptr<const JSONDictionary>,
-                                 std::shared_ptr<const std::string>>;
-    explicit JSONValue(Storage storage) : storage_(std::move(storage)) {}
+    template <typename Payload>
+    struct PayloadNode;
 
-    Storage storage_;
+    bool isShared() const { return kind_ >= Kind::String; }
+    void retain() const noexcept { node_->references.fetch_add(1, std::memory_order_relaxed); }
+    void release() noexcept;
+    template <typename Payload>
+    const Payload& payload() const;
+    template <typename Payload>
+    static JSONValue make(Kind kind, Payload&& payload);
+
+    Kind kind_;
+    union {
+        double number_;  // a number; a boolean as 0 or 1
+        Node* node_;     // the shared kinds
+        unsigned char bits_[sizeof(double) > sizeof(Node*) ? sizeof(double) : sizeof(Node*)];
+    };
 };
 
 // String keys to values, kept sorted by key (UTF-16 code units, ascending) and unique.
@@ -157,8 +196,9 @@ public:
 
 private:
     friend class JSONScanner;
-    // Sorts, keeps the last pair of each key and drops the ones whose value is none.
-    void normalize();
+    // Takes the `count` pairs at `pairs` (moving them out) in key order, keeping the last pair
+    // of each key and dropping the ones whose value is none.
+    void assignPairs(Entry* pairs, std::size_t count);
 
     std::vector<Entry> entries_;
 };
