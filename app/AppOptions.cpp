@@ -1,0 +1,142 @@
+#include "app/AppOptions.h"
+
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/URL.h"
+#include "platform/location/SimulatedLocationService.h"
+
+#include <filesystem>
+
+namespace tollywump {
+
+namespace {
+
+// Takes the value of a flag, from "--flag=value" or from the next argument.
+bool takeValue(const std::vector<std::string>& arguments, size_t& index, const std::string& flag,
+               const std::optional<std::string>& inlineValue, std::string& value, std::string& error) {
+    if (inlineValue) {
+        value = *inlineValue;
+    } else if (index + 1 < arguments.size()) {
+        value = arguments[++index];
+    } else {
+        error = flag + " needs a value";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool parseCommandLine(const std::vector<std::string>& arguments, AppOptions& options, std::string& error) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string flag = arguments[i];
+        std::optional<std::string> inlineValue;
+        if (auto equals = flag.find('='); flag.rfind("--", 0) == 0 && equals != std::string::npos) {
+            inlineValue = flag.substr(equals + 1);
+            flag = flag.substr(0, equals);
+        }
+        auto noValue = [&] {
+            if (!inlineValue) return true;
+            error = flag + " takes no value";
+            return false;
+        };
+        std::string value;
+        if (flag == "--help" || flag == "-h") {
+            if (!noValue()) return false;
+            options.action = AppOptions::Action::Help;
+        } else if (flag == "--version") {
+            if (!noValue()) return false;
+            if (options.action != AppOptions::Action::Help) options.action = AppOptions::Action::Version;
+        } else if (flag == "--headless") {
+            if (!noValue()) return false;
+            options.headless = true;
+        } else if (flag == "--ad-server") {
+            if (!takeValue(arguments, i, flag, inlineValue, value, error)) return false;
+            auto url = platform::URL::parse(value);
+            if (!url || (url->scheme() != "http" && url->scheme() != "https") || url->host().empty()) {
+                error = "--ad-server needs an http or https URL, not \"" + value + "\"";
+                return false;
+            }
+            options.adServer = value;
+        } else if (flag == "--script") {
+            if (!takeValue(arguments, i, flag, inlineValue, value, error)) return false;
+            if (value.empty()) {
+                error = "--script needs a file name";
+                return false;
+            }
+            options.scriptPath = value;
+        } else if (flag == "--scale") {
+            if (!takeValue(arguments, i, flag, inlineValue, value, error)) return false;
+            if (value != "1" && value != "2") {
+                error = "--scale must be 1 or 2, not \"" + value + "\"";
+                return false;
+            }
+            options.scale = value == "2" ? 2 : 1;
+        } else if (flag == "--simulate-location") {
+            if (!takeValue(arguments, i, flag, inlineValue, value, error)) return false;
+            auto location = platform::SimulatedLocationService::parseCoordinate(value);
+            if (!location) {
+                error = "--simulate-location needs LAT,LON in degrees (latitude -90 to 90, longitude -180 to 180), "
+                        "not \"" + value + "\"";
+                return false;
+            }
+            options.simulatedLocation = location;
+        } else if (flag == "--resources") {
+            if (!takeValue(arguments, i, flag, inlineValue, value, error)) return false;
+            if (!platform::FileSystem::isDirectory(value)) {
+                error = "--resources: \"" + value + "\" is not a directory";
+                return false;
+            }
+            options.resourceDirectory = value;
+        } else {
+            error = "unknown option \"" + arguments[i] + "\"";
+            return false;
+        }
+    }
+    if (options.action != AppOptions::Action::Run) return true;
+    if (options.headless && !options.scriptPath) {
+        error = "--headless needs --script FILE";
+        return false;
+    }
+    if (options.scriptPath && !options.headless) {
+        error = "--script works only with --headless";
+        return false;
+    }
+    return true;
+}
+
+std::string usageText() {
+    return "Usage: tollywump [OPTION]...\n"
+           "A soundboard: press the character to hear one of ten sounds.\n"
+           "\n"
+           "Options:\n"
+           "  --ad-server URL              where the ad and static servers are (http or https)\n"
+           "  --headless                   run without a display, driven by --script\n"
+           "  --script FILE                commands for --headless, one a line:\n"
+           "                                 tap X Y, press X Y, move X Y, release X Y,\n"
+           "                                 drag X1 Y1 X2 Y2 SECONDS, type TEXT, wait SECONDS,\n"
+           "                                 screenshot PATH, log TEXT, quit, # comment\n"
+           "                               (X, Y in screen points, status bar included)\n"
+           "  --scale N                    pixels per point, 1 or 2 (default 1)\n"
+           "  --simulate-location LAT,LON  report this position instead of the system's\n"
+           "  --resources DIR              the pictures and sounds (default: the installed or\n"
+           "                               source tree's resources)\n"
+           "  --help                       show this text\n"
+           "  --version                    show the version\n";
+}
+
+std::string versionText() { return std::string("tollywump ") + TOLLYWUMP_VERSION + "\n"; }
+
+std::string resolveResourceDirectory(const AppOptions& options, const std::string& executablePath) {
+    if (options.resourceDirectory) return *options.resourceDirectory;
+    std::error_code ignored;
+    auto executable = std::filesystem::weakly_canonical(executablePath, ignored);
+    if (!executable.empty()) {
+        auto installed = executable.parent_path().parent_path() / "share" / "tollywump";
+        if (platform::FileSystem::isDirectory(installed.string())) return installed.string();
+    }
+    std::string source = std::string(TOLLYWUMP_SOURCE_DIR) + "/resources";
+    if (platform::FileSystem::isDirectory(source)) return source;
+    return {};
+}
+
+} // namespace tollywump

@@ -1,0 +1,33 @@
+#pragma once
+// HeadlessRunner: plays a Script against the running Application without a display. Waits
+// advance the run loop's manual clock (so timers fire at once, in order, while network I/O is
+// still dispatched), touches go through Application's touch dispatch, and screenshots are
+// the compositor's frames written as PNG. Requires the run loop on the manual clock.
+// Main thread only.
+
+#include "platform/shell/Script.h"
+#include "platform/ui/Compositor.h"
+
+namespace platform {
+
+class HeadlessRunner {
+public:
+    explicit HeadlessRunner(double scale = 1.0);
+
+    // Runs the commands in order until the end or "quit". On the first failing command
+    // answers false with its line and reason in `error`.
+    bool run(const Script& script, ScriptError& error);
+    bool quitRequested() const { return quit_; }
+    Compositor& compositor() { return compositor_; }
+
+    // Steps per second of a drag's movement.
+    static constexpr double kDragStepsPerSecond = 30;
+
+private:
+    bool execute(const ScriptCommand& command, ScriptError& error);
+
+    Compositor compositor_;
+    bool quit_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+// The headless runner's script: one command per line, read in full before anything runs so
+// that a mistake anywhere stops the run before it starts.
+//
+//   tap X Y                  press and release at a point
+//   press X Y / move X Y / release X Y
+//   drag X1 Y1 X2 Y2 SECONDS press, move in steps over SECONDS, release
+//   type TEXT                text for the field that has the keyboard focus
+//   wait SECONDS             advance the clock
+//   screenshot PATH          write the screen as a PNG
+//   log TEXT                 write a line to the log
+//   quit                     stop here
+//   # comment                (and blank lines) ignored
+//
+// Coordinates are the screen's points, status bar included: 0 <= X < 320, 0 <= Y < 480.
+// Values; any thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct ScriptCommand {
+    enum class Kind { Tap, Press, Move, Release, Drag, Type, Wait, Screenshot, Log, Quit };
+    Kind kind;
+    int line = 0;                  // 1-based line in the script
+    std::vector<double> numbers;   // coordinates, then seconds
+    std::string text;              // type / screenshot / log argument
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string message;
+    // "LINE: MESSAGE" (or just the message for errors not tied to a line).
+    std::string describe() const;
+};
+
+class Script {
+public:
+    // Parses `source`; on failure answers nothing and fills `error` for the first bad line.
+    static std::optional<Script> parse(std::string_view source, ScriptError& error);
+    static std::optional<Script> load(const std::string& path, ScriptError& error);
+
+    const std::vector<ScriptCommand>& commands() const { return commands_; }
+
+private:
+    std::vector<ScriptCommand> commands_;
+};
+
+} // namespace platform

@@ -1,0 +1,141 @@
+#include "platform/shell/WindowShell.h"
+
+#include "platform/foundation/GLibPtr.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Screen.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// What the signal handlers share; lives on run()'s stack, which outlasts the window.
+struct ShellState {
+    explicit ShellState(int scale) : compositor(scale), scale(scale) {}
+    Compositor compositor;
+    int scale;
+    bool pointerDown = false;
+};
+
+Point screenPoint(const ShellState& state, double x, double y) {
+    return {std::clamp(x / state.scale, 0.0, Screen::kWidth - 0.001),
+            std::clamp(y / state.scale, 0.0, Screen::kHeight - 0.001)};
+}
+
+gboolean onDraw(GtkWidget*, cairo_t* cairo, gpointer data) {
+    auto& state = *static_cast<ShellState*>(data);
+    const Image& frame = state.compositor.frame();
+    if (frame) {
+        cairo_set_source_surface(cairo, frame.surface(), 0, 0);
+        cairo_paint(cairo);
+    }
+    return TRUE;
+}
+
+gboolean onTick(GtkWidget* widget, GdkFrameClock*, gpointer data) {
+    auto& state = *static_cast<ShellState*>(data);
+    if (state.compositor.needsFrame()) gtk_widget_queue_draw(widget);
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean onButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data) {
+    auto& state = *static_cast<ShellState*>(data);
+    // GTK repeats double and triple clicks as extra events; the plain presses are enough.
+    if (event->button != 1 || event->type != GDK_BUTTON_PRESS) return FALSE;
+    gtk_widget_grab_focus(widget);
+    state.pointerDown = true;
+    Application::shared().sendTouch(TouchPhase::Began, screenPoint(state, event->x, event->y));
+    return TRUE;
+}
+
+gboolean onMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+    auto& state = *static_cast<ShellState*>(data);
+    if (!state.pointerDown) return FALSE;
+    Application::shared().sendTouch(TouchPhase::Moved, screenPoint(state, event->x, event->y));
+    return TRUE;
+}
+
+gboolean onButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto& state = *static_cast<ShellState*>(data);
+    if (event->button != 1 || !state.pointerDown) return FALSE;
+    state.pointerDown = false;
+    Application::shared().sendTouch(TouchPhase::Ended, screenPoint(state, event->x, event->y));
+    return TRUE;
+}
+
+gboolean onGrabBroken(GtkWidget*, GdkEvent*, gpointer data) {
+    auto& state = *static_cast<ShellState*>(data);
+    if (state.pointerDown) {
+        state.pointerDown = false;
+        Application::shared().cancelTouches();
+    }
+    return FALSE;
+}
+
+gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
+    auto& app = Application::shared();
+    switch (event->keyval) {
+    case GDK_KEY_BackSpace: return app.deleteBackward();
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter: return app.insertText("\n");
+    default: break;
+    }
+    gunichar character = gdk_keyval_to_unicode(event->keyval);
+    if (character < 0x20 || character == 0x7f || (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) return FALSE;
+    char text[8] = {};
+    g_unichar_to_utf8(character, text);
+    return app.insertText(text);
+}
+
+void onDestroy(GtkWidget*, gpointer) { RunLoop::main().quit(); }
+
+} // namespace
+
+bool WindowShell::initialize(std::string& error) {
+    if (gtk_init_check(nullptr, nullptr)) return true;
+    error = "cannot open a display (is DISPLAY set?); use --headless --script FILE without one";
+    return false;
+}
+
+void WindowShell::run(int scale, const std::string& title, const std::function<void()>& launch) {
+    ShellState state(scale);
+    auto window = GObjectPtr<GtkWidget>::retain(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(GTK_WINDOW(window.get()), title.c_str());
+    gtk_window_set_resizable(GTK_WINDOW(window.get()), FALSE);
+
+    GtkWidget* area = gtk_drawing_area_new(); // owned by the window once added
+    gtk_widget_set_size_request(area, int(Screen::kWidth) * scale, int(Screen::kHeight) * scale);
+    gtk_widget_set_can_focus(area, TRUE);
+    gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                    GDK_BUTTON_MOTION_MASK | GDK_KEY_PRESS_MASK);
+    gtk_container_add(GTK_CONTAINER(window.get()), area);
+
+    g_signal_connect(area, "draw", G_CALLBACK(onDraw), &state);
+    g_signal_connect(area, "button-press-event", G_CALLBACK(onButtonPress), &state);
+    g_signal_connect(area, "button-release-event", G_CALLBACK(onButtonRelease), &state);
+    g_signal_connect(area, "motion-notify-event", G_CALLBACK(onMotion), &state);
+    g_signal_connect(area, "grab-broken-event", G_CALLBACK(onGrabBroken), &state);
+    g_signal_connect(area, "key-press-event", G_CALLBACK(onKeyPress), &state);
+    gulong destroyHandler = g_signal_connect(window.get(), "destroy", G_CALLBACK(onDestroy), nullptr);
+    guint tick = gtk_widget_add_tick_callback(area, &onTick, &state, nullptr);
+
+    launch();
+    gtk_widget_show_all(window.get());
+    gtk_widget_grab_focus(area);
+    RunLoop::main().run();
+
+    // Closed by the user, or quit by the program: either way the window goes now, before
+    // the state its handlers point to.
+    gtk_widget_remove_tick_callback(area, tick);
+    g_signal_handler_disconnect(window.get(), destroyHandler);
+    gtk_widget_destroy(window.get());
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
+} // namespace platform
