@@ -7,7 +7,9 @@
 
 #include <glib/gstdio.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 
 using platform::Color;
 using platform::GraphicsContext;
@@ -157,4 +159,20 @@ TEST(ImageTest, CropCutsARectInPoints) {
     EXPECT_TRUE(colorNear(corner.pixelColor(0, 0), Color::rgba(0, 0, 1)));
     EXPECT_TRUE(image.cropped({20, 0, 5, 5}).isNull());
     EXPECT_TRUE(image.cropped({2, 2, 0, 5}).isNull());
+}
+
+TEST(ImageTest, TheApplicationsPicturesDecodeAtTheScreensWidth) {
+    Image normal = Image::fromFile(TOLLYWUMP_SOURCE_DIR "/resources/Tollywump.jpg");
+    Image weird = Image::fromFile(TOLLYWUMP_SOURCE_DIR "/resources/Weird Tollywump.png");
+    ASSERT_FALSE(normal.isNull());
+    ASSERT_FALSE(weird.isNull());
+    EXPECT_EQ(normal.size(), (Size{320, 412}));
+    EXPECT_EQ(weird.size(), (Size{320, 412}));
+    // Opaque everywhere, and plainly different on the belly, where presses land.
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{319, 411}, std::pair{238, 334}}) {
+        EXPECT_EQ(normal.pixelColor(x, y).alpha, 1);
+        EXPECT_EQ(weird.pixelColor(x, y).alpha, 1);
+    }
+    Color a = normal.pixelColor(238, 334), b = weird.pixelColor(238, 334);
+    EXPECT_GT(std::fabs(a.red - b.red) + std::fabs(a.green - b.green) + std::fabs(a.blue - b.blue), 0.3);
 }

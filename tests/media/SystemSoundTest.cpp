@@ -110,3 +110,13 @@ TEST_F(SystemSoundTest, AMissingOrUndecodableFileIsLoggedAndPlaysNothing) {
     platform::playSystemSound(platform::createSystemSound(good));
     EXPECT_TRUE(platform::systemSoundsArePlaying());
 }
+
+TEST_F(SystemSoundTest, TheApplicationsTenSoundsLoadAndPlay) {
+    platform::LogCapture log;
+    platform::SystemSoundID hey = 0;
+    for (const char* name : {"TheyTookOurJobs", "Burp", "Fart", "bbq", "bitch", "holy", "reload", "shoot", "thelaw", "Hey"})
+        hey = platform::createSystemSound(std::string(TOLLYWUMP_SOURCE_DIR "/resources/") + name + ".wav");
+    EXPECT_TRUE(log.messages().empty()) << log.messages().front();
+    platform::playAlertSound(hey);
+    EXPECT_GT(waitForPeakOf(0.5), 0.5);
+}
