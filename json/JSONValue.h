@@ -46,6 +46,8 @@ public:
     enum class Kind { None, Null, Boolean, Number, String, Array, Dictionary, Data };
 
     JSONValue() noexcept : kind_(Kind::None), number_(0) {}  // none
+    // A copy shares the string or container (one more reference, no deep copy); a move leaves
+    // none behind.
     JSONValue(const JSONValue& other) noexcept : kind_(other.kind_) {
         std::memcpy(bits_, other.bits_, sizeof bits_);
         if (isShared()) retain();

@@ -85,7 +85,7 @@ std::string flexMarkupResponse() {
                   std::to_string(i) + R"(.png"})";
     }
     markup += R"(},"ta":"{{0,0},{320,48}}","itid":0.25,"ucat":true,"v":[)";
-    for (int i = 0; markup.size() < 26 * 1024; ++i) {
+    for (int i = 0; markup.size() < 28 * 1024 - 700; ++i) {
         if (i) markup += ",";
         markup += element(random, i, 0);
     }
