@@ -57,9 +57,11 @@ bool HeadlessRunner::execute(const ScriptCommand& command, ScriptError& error) {
         double seconds = n[4];
         int steps = std::clamp(int(std::ceil(seconds * kDragStepsPerSecond)), 1, 3600);
         app.sendTouch(TouchPhase::Began, from);
+        double start = loop.now();
         for (int i = 1; i <= steps; ++i) {
-            loop.advance(seconds / steps);
             double t = double(i) / steps;
+            // Towards absolute instants, so that the steps add up to the whole duration.
+            loop.advance(start + seconds * t - loop.now());
             // The view under the finger may have gone meanwhile; the touch ends with it.
             if (!app.hasTouchDown()) return true;
             app.sendTouch(TouchPhase::Moved, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});

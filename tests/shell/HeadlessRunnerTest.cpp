@@ -1,0 +1,181 @@
+// The headless shell against a small in-process application: touches in screen points,
+// virtual waits, screenshots and runtime errors.
+
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/shell/HeadlessRunner.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace platform;
+
+namespace {
+
+class TouchLog : public View {
+public:
+    using View::View;
+    std::vector<std::pair<TouchPhase, Point>> touches;
+    void touchesBegan(const TouchSet& t, const Event&) override { add(TouchPhase::Began, t); }
+    void touchesMoved(const TouchSet& t, const Event&) override { add(TouchPhase::Moved, t); }
+    void touchesEnded(const TouchSet& t, const Event&) override { add(TouchPhase::Ended, t); }
+
+private:
+    void add(TouchPhase phase, const TouchSet& t) { touches.emplace_back(phase, t.front()->locationInView(this)); }
+};
+
+class HeadlessRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RunLoop::main().useManualClock();
+        Application::shared().resetForTesting();
+        Application::shared().setLaunchesURLs(false);
+        // The app's screen: a window below the status bar, like a navigation container.
+        window = std::make_shared<Window>(Rect(0, 0, 320, 480));
+        window->makeKeyAndVisible();
+        view = std::make_shared<TouchLog>(Rect(0, 20, 320, 460));
+        view->setBackgroundColor(Color::rgba(0, 0, 1));
+        window->addSubview(view);
+        directory = std::filesystem::temp_directory_path() /
+                    ("tollywump-shell-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(directory);
+    }
+    void TearDown() override {
+        Application::shared().resetForTesting();
+        std::filesystem::remove_all(directory);
+    }
+
+    bool run(const std::string& source, ScriptError& error) {
+        auto script = Script::parse(source, error);
+        if (!script) return false;
+        return runner.run(*script, error);
+    }
+
+    HeadlessRunner runner;
+    std::shared_ptr<Window> window;
+    std::shared_ptr<TouchLog> view;
+    std::filesystem::path directory;
+    static inline int counter = 0;
+};
+
+TEST_F(HeadlessRunnerTest, TouchesArriveInTheViewsCoordinatesBelowTheStatusBar) {
+    ScriptError error;
+    ASSERT_TRUE(run("tap 237 363\n"
+                    "press 10 30\nmove 20 40\nrelease 30 50\n",
+                    error))
+        << error.describe();
+    using T = std::pair<TouchPhase, Point>;
+    EXPECT_EQ(view->touches, (std::vector<T>{{TouchPhase::Began, {237, 343}},
+                                             {TouchPhase::Ended, {237, 343}},
+                                             {TouchPhase::Began, {10, 10}},
+                                             {TouchPhase::Moved, {20, 20}},
+                                             {TouchPhase::Ended, {30, 30}}}));
+}
+
+TEST_F(HeadlessRunnerTest, DragMovesInStepsOverVirtualTime) {
+    double start = RunLoop::main().now();
+    ScriptError error;
+    ASSERT_TRUE(run("drag 0 100 300 100 1", error)) << error.describe();
+    EXPECT_NEAR(RunLoop::main().now() - start, 1.0, 1e-6);
+    ASSERT_EQ(view->touches.size(), 2 + size_t(HeadlessRunner::kDragStepsPerSecond));
+    EXPECT_EQ(view->touches.front().second, (Point{0, 80}));
+    EXPECT_EQ(view->touches[15].second, (Point{150, 80})) << "half way at half time";
+    EXPECT_EQ(view->touches.back(), std::make_pair(TouchPhase::Ended, Point{300, 80}));
+}
+
+TEST_F(HeadlessRunnerTest, WaitFiresTimersOnTheVirtualClockAtOnce) {
+    std::vector<double> fired;
+    double start = RunLoop::main().now();
+    auto timer = Timer::scheduled(1.5, true, [&](Timer&) { fired.push_back(RunLoop::main().now() - start); });
+    auto realStart = std::chrono::steady_clock::now();
+    ScriptError error;
+    ASSERT_TRUE(run("wait 60", error));
+    timer->invalidate();
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(2));
+    ASSERT_EQ(fired.size(), 40u);
+    EXPECT_DOUBLE_EQ(fired.front(), 1.5);
+    EXPECT_DOUBLE_EQ(fired.back(), 60.0);
+}
+
+TEST_F(HeadlessRunnerTest, ScreenshotsAreTheComposedScreenAndQuitStopsTheScript) {
+    LogCapture log;
+    auto path = (directory / "shot.png").string();
+    ScriptError error;
+    ASSERT_TRUE(run("log before\nscreenshot " + path + "\nquit\nlog after", error)) << error.describe();
+    EXPECT_TRUE(runner.quitRequested());
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{"before"}));
+    Image shot = Image::fromFile(path);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), (Size{320, 480}));
+    EXPECT_EQ(shot.pixelColor(100, 300), Color::rgba(0, 0, 1));
+    EXPECT_EQ(shot.pixelColor(300, 5), Color::black()) << "status bar";
+}
+
+TEST_F(HeadlessRunnerTest, RuntimeErrorsStopAtTheirLine) {
+    struct Case {
+        std::string source;
+        int line;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"wait 1\nmove 1 30", 2, "move without a press"},
+        {"release 1 30", 1, "release without a press"},
+        {"press 1 30\ntap 5 40", 2, "tap while a press is held; release it first"},
+        {"# shot\nscreenshot /nonexistent/dir/x.png", 2, "cannot write screenshot /nonexistent/dir/x.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        Application::shared().cancelTouches();
+        ScriptError error;
+        EXPECT_FALSE(run(c.source, error));
+        EXPECT_EQ(error.line, c.line);
+        EXPECT_EQ(error.message, c.message);
+    }
+}
+
+class CountingDelegate : public ApplicationDelegate {
+public:
+    static inline int launches = 0;
+    static inline int terminations = 0;
+    std::shared_ptr<Window> window;
+    void applicationDidFinishLaunching(Application&) override {
+        ++launches;
+        window = std::make_shared<Window>(Rect(0, 0, 320, 480));
+        window->makeKeyAndVisible();
+    }
+    void applicationWillTerminate(Application&) override { ++terminations; }
+};
+
+TEST_F(HeadlessRunnerTest, RunApplicationLaunchesRunsAndTerminatesWithAStatus) {
+    auto good = (directory / "good.script").string();
+    auto bad = (directory / "bad.script").string();
+    ASSERT_TRUE(FileSystem::writeFileAtomically(good, "wait 1\nscreenshot " + (directory / "s.png").string() + "\n"));
+    ASSERT_TRUE(FileSystem::writeFileAtomically(bad, "wait 1\nhop\n"));
+    ShellOptions options;
+    options.headless = true;
+    bool willExitRan = false;
+    options.willExit = [&] { willExitRan = true; };
+    auto make = [] { return std::make_shared<CountingDelegate>(); };
+
+    options.scriptPath = good;
+    EXPECT_EQ(runApplication(options, make), 0);
+    EXPECT_TRUE(RunLoop::main().isManual());
+    EXPECT_EQ(CountingDelegate::launches, 1);
+    EXPECT_EQ(CountingDelegate::terminations, 1);
+    EXPECT_TRUE(willExitRan);
+    EXPECT_TRUE(std::filesystem::exists(directory / "s.png"));
+
+    options.scriptPath = bad; // parsed before launch: nothing runs
+    EXPECT_EQ(runApplication(options, make), 1);
+    EXPECT_EQ(CountingDelegate::launches, 1);
+}
+
+} // namespace
