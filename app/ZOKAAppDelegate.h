@@ -31,7 +31,7 @@ public:
 
     // The last step of the launch: asks the ad library for a banner. The ad library is not
     // part of the program yet, so there is nothing to ask.
-    void requestBanner();
+    virtual void requestBanner();
     // How many times the launch reached requestBanner() (tests check the launch order).
     int bannerRequests() const { return bannerRequests_; }
 
