@@ -1,8 +1,10 @@
 #include "json/JSONSerializer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "json/Unicode.h"
 
@@ -44,135 +46,190 @@ constexpr std::array<char, 128> makeEscapes() {
 }
 constexpr std::array<char, 128> kEscapes = makeEscapes();
 
-// False when the string holds a lone surrogate (`out` is then left partly written).
-bool appendEscapedString(std::u16string_view string, std::string& out) {
-    out.reserve(out.size() + string.size() + 2);
-    out.push_back('"');
+// Appends to a string through a raw cursor: the string grows in large steps and is cut to the
+// written length at the end, so that writing a byte is a store, not a capacity check.
+class Writer {
+public:
+    explicit Writer(std::string& out) : out_(out), cursor_(out.data() + out.size()), limit_(cursor_) {}
+    ~Writer() { out_.resize(static_cast<std::size_t>(cursor_ - out_.data())); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Room for `count` more bytes at the returned cursor; commit() the end of what was written.
+    char* reserve(std::size_t count) {
+        if (static_cast<std::size_t>(limit_ - cursor_) < count) grow(count);
+        return cursor_;
+    }
+    void commit(char* end) { cursor_ = end; }
+    void put(char c) { *reserve(1) = c; ++cursor_; }
+    void put(std::string_view text) {
+        std::memcpy(reserve(text.size()), text.data(), text.size());
+        cursor_ += text.size();
+    }
+
+private:
+    void grow(std::size_t count) {
+        const std::size_t used = static_cast<std::size_t>(cursor_ - out_.data());
+        out_.resize(std::max(out_.size() * 2, used + count + 256));
+        cursor_ = out_.data() + used;
+        limit_ = out_.data() + out_.size();
+    }
+
+    std::string& out_;
+    char* cursor_;  // where the next byte goes
+    char* limit_;   // the end of the room the string has now
+};
+
+// False when the string holds a lone surrogate (the writer then holds a partial string).
+bool appendEscapedString(std::u16string_view string, Writer& writer) {
     const std::size_t n = string.size();
+    // At most three bytes per code unit (an escape takes two, a surrogate pair four for two).
+    char* o = writer.reserve(3 * n + 2);
+    *o++ = '"';
     for (std::size_t i = 0; i < n; ++i) {
         char32_t c = string[i];
         if (c < 0x80) {
             if (const char escape = kEscapes[c]) {
-                out.push_back('\\');
-                out.push_back(escape);
+                *o++ = '\\';
+                *o++ = escape;
             } else {
-                out.push_back(static_cast<char>(c));
+                *o++ = static_cast<char>(c);
             }
             continue;
         }
         if (c >= 0xD800 && c <= 0xDFFF) {
-            if (c > 0xDBFF || i + 1 >= n || string[i + 1] < 0xDC00 || string[i + 1] > 0xDFFF) return false;
+            if (c > 0xDBFF || i + 1 >= n || string[i + 1] < 0xDC00 || string[i + 1] > 0xDFFF) {
+                writer.commit(o);
+                return false;
+            }
             c = 0x10000 + ((c - 0xD800) << 10) + (string[i + 1] - 0xDC00);
             ++i;
         }
         if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            *o++ = static_cast<char>(0xC0 | (c >> 6));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            *o++ = static_cast<char>(0xE0 | (c >> 12));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            *o++ = static_cast<char>(0xF0 | (c >> 18));
+            *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    out.push_back('"');
+    *o++ = '"';
+    writer.commit(o);
     return true;
 }
 
-void appendString(std::u16string_view string, std::string& out) {
-    if (!appendEscapedString(string, out)) cannotSerialize(utf8FromUTF16Lossy(string));
+void appendString(std::u16string_view string, Writer& writer) {
+    if (!appendEscapedString(string, writer)) cannotSerialize(utf8FromUTF16Lossy(string));
 }
 
-void appendNumber(double number, std::string& out) {
+void appendNumber(double number, Writer& writer) {
     if (!std::isfinite(number)) {
         // "inf" or "nan" is not JSON and would not read back: refuse rather than write it.
         cannotSerialize(std::isnan(number) ? "nan" : number < 0 ? "-inf" : "inf");
     }
-    // The shortest text that reads back as the same double; integers come out without a
-    // fraction ("1", not "1.0").
+    char* o = writer.reserve(32);
+    // Integers, the usual case, without the shortest-digits search.
+    if (number == std::trunc(number) && std::fabs(number) < 9007199254740992.0 && !(number == 0 && std::signbit(number))) {
+        writer.commit(std::to_chars(o, o + 32, static_cast<long long>(number)).ptr);
+        return;
+    }
+    // The shortest text that reads back as the same double.
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, number);
     // Our reader takes no '+' in an exponent and the form reads better without leading zeros.
-    for (char* p = text; p < result.ptr; ++p) {
+    for (const char* p = text; p < result.ptr; ++p) {
         if (*p != 'e') {
-            out.push_back(*p);
+            *o++ = *p;
             continue;
         }
-        out.push_back('e');
+        *o++ = 'e';
         ++p;
-        if (p < result.ptr && *p == '-') out.push_back(*p++);
+        if (p < result.ptr && *p == '-') *o++ = *p++;
         else if (p < result.ptr && *p == '+') ++p;
         while (p + 1 < result.ptr && *p == '0') ++p;
-        out.append(p, result.ptr);
+        while (p < result.ptr) *o++ = *p++;
         break;
     }
+    writer.commit(o);
 }
 
-void appendData(std::string_view bytes, std::string& out) {
+void appendData(std::string_view bytes, Writer& writer) {
     auto string = utf16FromUTF8(bytes);
     // Bytes that are not UTF-8 have no text to write.
     if (!string) cannotSerialize(describeData(bytes));
-    appendString(*string, out);
+    appendString(*string, writer);
 }
 
-void appendArray(const JSONArray& array, std::string& out);
-void appendDictionary(const JSONDictionary& dictionary, std::string& out);
+void appendArray(const JSONArray& array, Writer& writer);
+void appendDictionary(const JSONDictionary& dictionary, Writer& writer);
 
-void appendValue(const JSONValue& value, std::string& out) {
+void appendValue(const JSONValue& value, Writer& writer) {
     switch (value.kind()) {
-    case JSONValue::Kind::Null: out.append("null"); return;
-    case JSONValue::Kind::Boolean: out.append(value.boolean() ? "true" : "false"); return;
-    case JSONValue::Kind::Number: appendNumber(value.number(), out); return;
-    case JSONValue::Kind::String: appendString(value.string(), out); return;
-    case JSONValue::Kind::Array: appendArray(value.array(), out); return;
-    case JSONValue::Kind::Dictionary: appendDictionary(value.dictionary(), out); return;
-    case JSONValue::Kind::Data: appendData(value.data(), out); return;
+    case JSONValue::Kind::Null: writer.put("null"); return;
+    case JSONValue::Kind::Boolean: writer.put(value.boolean() ? "true" : "false"); return;
+    case JSONValue::Kind::Number: appendNumber(value.number(), writer); return;
+    case JSONValue::Kind::String: appendString(value.string(), writer); return;
+    case JSONValue::Kind::Array: appendArray(value.array(), writer); return;
+    case JSONValue::Kind::Dictionary: appendDictionary(value.dictionary(), writer); return;
+    case JSONValue::Kind::Data: appendData(value.data(), writer); return;
     case JSONValue::Kind::None: break;
     }
     throw JSONSerializerException("Cannot serialize data of type '(null)'");
 }
 
-void appendArray(const JSONArray& array, std::string& out) {
-    out.push_back('[');
+void appendArray(const JSONArray& array, Writer& writer) {
+    writer.put('[');
     bool first = true;
     for (const JSONValue& element : array) {
-        if (!first) out.push_back(',');
+        if (!first) writer.put(',');
         first = false;
-        appendValue(element, out);
+        appendValue(element, writer);
     }
-    out.push_back(']');
+    writer.put(']');
 }
 
-void appendDictionary(const JSONDictionary& dictionary, std::string& out) {
-    out.push_back('{');
+void appendDictionary(const JSONDictionary& dictionary, Writer& writer) {
+    writer.put('{');
     bool first = true;
     for (const auto& [key, value] : dictionary) {
-        if (!first) out.push_back(',');
+        if (!first) writer.put(',');
         first = false;
-        appendString(key, out);
-        out.push_back(':');
-        appendValue(value, out);
+        appendString(key, writer);
+        writer.put(':');
+        appendValue(value, writer);
     }
-    out.push_back('}');
+    writer.put('}');
+}
+
+// Runs one of the writers above over a string of its own.
+template <typename Write>
+std::string written(Write&& write) {
+    std::string out;
+    {
+        Writer writer(out);
+        write(writer);
+    }
+    return out;
 }
 
 } // namespace
 
 std::string JSONSerializer::serializeObject(const JSONValue& value) {
-    std::string out;
-    appendValue(value, out);
-    return out;
+    return written([&](Writer& writer) { appendValue(value, writer); });
 }
 
 void JSONSerializer::appendObject(const JSONValue& value, std::string& out) {
     // Nothing of a failed call is left behind in `out`.
     const std::size_t size = out.size();
     try {
-        appendValue(value, out);
+        Writer writer(out);
+        appendValue(value, writer);
     } catch (...) {
         out.resize(size);
         throw;
@@ -182,35 +239,25 @@ void JSONSerializer::appendObject(const JSONValue& value, std::string& out) {
 std::string JSONSerializer::serializeNull(const JSONValue&) { return "null"; }
 
 std::string JSONSerializer::serializeNumber(double number) {
-    std::string out;
-    appendNumber(number, out);
-    return out;
+    return written([&](Writer& writer) { appendNumber(number, writer); });
 }
 
 std::string JSONSerializer::serializeBoolean(bool value) { return value ? "true" : "false"; }
 
 std::string JSONSerializer::serializeString(std::u16string_view string) {
-    std::string out;
-    appendString(string, out);
-    return out;
+    return written([&](Writer& writer) { appendString(string, writer); });
 }
 
 std::string JSONSerializer::serializeArray(const JSONArray& array) {
-    std::string out;
-    appendArray(array, out);
-    return out;
+    return written([&](Writer& writer) { appendArray(array, writer); });
 }
 
 std::string JSONSerializer::serializeDictionary(const JSONDictionary& dictionary) {
-    std::string out;
-    appendDictionary(dictionary, out);
-    return out;
+    return written([&](Writer& writer) { appendDictionary(dictionary, writer); });
 }
 
 std::string JSONSerializer::serializeData(std::string_view bytes) {
-    std::string out;
-    appendData(bytes, out);
-    return out;
+    return written([&](Writer& writer) { appendData(bytes, writer); });
 }
 
 } // namespace json
