@@ -5,8 +5,9 @@
 // last one (Application's display generation moved, or the status bar clock turned over);
 // otherwise the last frame is answered again.
 //
-// Views are drawn at their presentation state for the run loop clock's current time.
-// Main thread only.
+// Views are drawn at their presentation state for the run loop clock's current time, so an
+// animation only has to keep the screen dirty (setNeedsDisplay on a view in a window) while
+// it runs; each frame then shows it at the moment of drawing. Main thread only.
 
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
