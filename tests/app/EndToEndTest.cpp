@@ -203,10 +203,23 @@ protected:
         pid_ = ok ? pid : 0;
         return ok;
     }
-    // The top-left 320 × 480 of the display, where the undecorated window sits.
+    // Our window's X id, found by the process that owns it.
+    std::string windowId() {
+        if (!windowId_.empty()) return windowId_;
+        std::string path = (directory / "window-id.txt").string();
+        std::string command = "xdotool search --onlyvisible --pid " + std::to_string(pid_) + " > '" + path + "' 2>/dev/null";
+        if (std::system(command.c_str()) == 0) {
+            std::istringstream ids(readFile(path));
+            ids >> windowId_;
+        }
+        return windowId_;
+    }
+    // The window's contents as the X server shows them.
     Image grab() {
+        std::string id = windowId();
+        if (id.empty()) return {};
         std::string path = (directory / "grab.png").string();
-        std::string command = "import -window root -crop 320x480+0+0 +repage '" + path + "' 2>/dev/null";
+        std::string command = "import -window " + id + " '" + path + "' 2>/dev/null";
         if (std::system(command.c_str()) != 0) return {};
         return Image::fromFile(path);
     }
@@ -222,6 +235,7 @@ protected:
     }
 
     pid_t pid_ = 0;
+    std::string windowId_;
 };
 
 TEST_F(WindowTest, TheWindowShowsWhatHeadlessShowsAndTakesClicksAsTouches) {
@@ -236,7 +250,7 @@ TEST_F(WindowTest, TheWindowShowsWhatHeadlessShowsAndTakesClicksAsTouches) {
     EXPECT_LT(pictureDifference(windowNormal, headlessNormal.cropped(Rect(0, 20, 320, 412))), 0.002);
     EXPECT_EQ(belowBar.pixelColor(160, 455), headlessNormal.pixelColor(160, 475)) << "the toolbar";
 
-    ASSERT_EQ(std::system("xdotool mousemove 237 363 click 1"), 0);
+    ASSERT_EQ(std::system(("xdotool mousemove --window " + windowId() + " 237 363 click 1").c_str()), 0);
     Image windowWeird = waitFor(weird, 1.2);
     ASSERT_FALSE(windowWeird.isNull()) << "the click did not press the button";
     EXPECT_LT(pictureDifference(windowWeird, headlessWeird.cropped(Rect(0, 20, 320, 412))), 0.002);
