@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,7 +18,8 @@ struct Outcome {
 
 // Runs the program through the shell with `input` on standard input.
 Outcome inspect(const std::string& arguments, const std::string& input) {
-    const std::string inputPath = testing::TempDir() + "json-inspect-input";
+    // Tests run in parallel processes: each gets input files of its own.
+    const std::string inputPath = testing::TempDir() + "json-inspect-input-" + std::to_string(getpid());
     {
         std::ofstream file(inputPath, std::ios::binary);
         file << input;
@@ -31,6 +33,7 @@ Outcome inspect(const std::string& arguments, const std::string& input) {
     std::size_t read;
     while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, read);
     const int status = pclose(pipe);
+    std::remove(inputPath.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
@@ -67,7 +70,7 @@ TEST(JsonInspectTest, PrintsOneLineAndAnExitStatus) {
 }
 
 TEST(JsonInspectTest, ReadsAFile) {
-    const std::string path = testing::TempDir() + "json-inspect-file.json";
+    const std::string path = testing::TempDir() + "json-inspect-file-" + std::to_string(getpid()) + ".json";
     {
         std::ofstream file(path, std::ios::binary);
         // UTF-16LE without a byte-order mark.
@@ -78,6 +81,7 @@ TEST(JsonInspectTest, ReadsAFile) {
     const Outcome any = inspect(path, "");
     EXPECT_EQ(any.output, "[\"ok\"]\n");
     EXPECT_EQ(any.status, 0);
+    std::remove(path.c_str());
 }
 
 } // namespace
