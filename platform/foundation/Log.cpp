@@ -1,10 +1,13 @@
 #include "Log.h"
 
+#include "platform/foundation/Clock.h"
+
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -28,9 +31,17 @@ std::string& processName() {
     return name;
 }
 
+std::atomic<const Clock*> logClock{nullptr};
+
 std::string formatLine(const std::string& message) {
     timeval now{};
-    gettimeofday(&now, nullptr);
+    if (const Clock* clock = logClock.load()) {
+        double seconds = clock->now();
+        now.tv_sec = static_cast<time_t>(seconds);
+        now.tv_usec = static_cast<suseconds_t>((seconds - static_cast<double>(now.tv_sec)) * 1e6);
+    } else {
+        gettimeofday(&now, nullptr);
+    }
     tm local{};
     localtime_r(&now.tv_sec, &local);
     char stamp[32];
@@ -69,6 +80,8 @@ void logf(const char* format, ...) {
     va_end(args);
     log(message);
 }
+
+void setLogClock(const Clock* clock) { logClock.store(clock); }
 
 void setLogProcessName(const std::string& name) {
     std::lock_guard lock(registryMutex());

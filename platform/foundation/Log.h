@@ -19,6 +19,11 @@ void logf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The name shown before "[pid:thread]"; defaults to the program's name.
 void setLogProcessName(const std::string& name);
 
+class Clock;
+// The clock whose time stamps the lines; the main run loop sets its own, so a headless run on
+// the manual clock logs virtual time. Null means the system's real time.
+void setLogClock(const Clock* clock);
+
 // While alive, every message is also kept here (in order). Standard error still gets the
 // lines unless `quiet` is set. Captures nest; each sees messages logged during its life.
 class LogCapture {

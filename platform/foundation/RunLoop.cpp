@@ -1,5 +1,6 @@
 #include "platform/foundation/RunLoop.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Timer.h"
 
 #include <glib.h>
@@ -23,17 +24,20 @@ RunLoop& RunLoop::main() {
 RunLoop::RunLoop()
     : clock_(std::make_unique<RealClock>()),
       context_(g_main_context_default()),
-      mainThread_(std::this_thread::get_id()) {}
+      mainThread_(std::this_thread::get_id()) {
+    setLogClock(clock_.get());
+}
 
-void RunLoop::useManualClock(double start) {
-    clock_ = std::make_unique<ManualClock>(start);
+void RunLoop::installClock(std::unique_ptr<Clock> clock) {
+    setLogClock(clock.get());
+    if (clock_) retiredClocks_.push_back(std::move(clock_));
+    clock_ = std::move(clock);
     rearmRealTimerSource();
 }
 
-void RunLoop::useRealClock() {
-    clock_ = std::make_unique<RealClock>();
-    rearmRealTimerSource();
-}
+void RunLoop::useManualClock(double start) { installClock(std::make_unique<ManualClock>(start)); }
+
+void RunLoop::useRealClock() { installClock(std::make_unique<RealClock>()); }
 
 // ---- timers ---------------------------------------------------------------------------
 

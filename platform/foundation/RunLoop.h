@@ -106,7 +106,11 @@ private:
     static int onRealTimerSource(void* self);
     static int onWakeup(void* self);
 
+    void installClock(std::unique_ptr<Clock> clock);
+
     std::unique_ptr<Clock> clock_;
+    // Clocks replaced by another; kept because other threads may still be reading them.
+    std::vector<std::unique_ptr<Clock>> retiredClocks_;
     GMainContext* context_;
     std::thread::id mainThread_;
     std::set<std::shared_ptr<Timer>, TimerOrder> timers_;
