@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "json/Unicode.h"
 
@@ -46,38 +48,60 @@ constexpr std::array<char, 128> makeEscapes() {
 }
 constexpr std::array<char, 128> kEscapes = makeEscapes();
 
-// Appends to a string through a raw cursor: the string grows in large steps and is cut to the
-// written length at the end, so that writing a byte is a store, not a capacity check.
+// Collects the text in chunks and hands it over in one piece at the end. Writing a byte is a
+// store through a raw cursor rather than a capacity check, and a large text is never copied
+// from one doubled buffer to the next: the result is allocated once, at its final size.
 class Writer {
 public:
-    explicit Writer(std::string& out) : out_(out), cursor_(out.data() + out.size()), limit_(cursor_) {}
-    ~Writer() { out_.resize(static_cast<std::size_t>(cursor_ - out_.data())); }
+    Writer() : cursor_(firstChunk_), limit_(firstChunk_ + sizeof firstChunk_) {}
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
     // Room for `count` more bytes at the returned cursor; commit() the end of what was written.
     char* reserve(std::size_t count) {
-        if (static_cast<std::size_t>(limit_ - cursor_) < count) grow(count);
+        if (static_cast<std::size_t>(limit_ - cursor_) < count) startChunk(count);
         return cursor_;
     }
     void commit(char* end) { cursor_ = end; }
-    void put(char c) { *reserve(1) = c; ++cursor_; }
+    void put(char c) {
+        *reserve(1) = c;
+        ++cursor_;
+    }
     void put(std::string_view text) {
         std::memcpy(reserve(text.size()), text.data(), text.size());
         cursor_ += text.size();
     }
 
-private:
-    void grow(std::size_t count) {
-        const std::size_t used = static_cast<std::size_t>(cursor_ - out_.data());
-        out_.resize(std::max(out_.size() * 2, used + count + 256));
-        cursor_ = out_.data() + used;
-        limit_ = out_.data() + out_.size();
+    // Appends everything written to `out`.
+    void appendTo(std::string& out) {
+        const std::string_view last = current();
+        std::size_t total = last.size();
+        for (const auto& chunk : full_) total += chunk.size();
+        out.reserve(out.size() + total);
+        for (const auto& chunk : full_) out.append(chunk);
+        out.append(last);
     }
 
-    std::string& out_;
-    char* cursor_;  // where the next byte goes
-    char* limit_;   // the end of the room the string has now
+private:
+    static constexpr std::size_t kChunkSize = 64 * 1024;
+
+    std::string_view current() const {
+        const char* begin = heapChunks_.empty() ? firstChunk_ : heapChunks_.back().get();
+        return {begin, static_cast<std::size_t>(cursor_ - begin)};
+    }
+    void startChunk(std::size_t count) {
+        full_.push_back(current());
+        const std::size_t size = std::max(kChunkSize, count);
+        heapChunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        cursor_ = heapChunks_.back().get();
+        limit_ = cursor_ + size;
+    }
+
+    char firstChunk_[2048];  // most texts (a click body) fit here
+    std::vector<std::unique_ptr<char[]>> heapChunks_;
+    std::vector<std::string_view> full_;  // the written part of each chunk before the current one
+    char* cursor_;                        // where the next byte goes
+    char* limit_;                         // the end of the current chunk
 };
 
 // False when the string holds a lone surrogate (the writer then holds a partial string).
@@ -207,14 +231,13 @@ void appendDictionary(const JSONDictionary& dictionary, Writer& writer) {
     writer.put('}');
 }
 
-// Runs one of the writers above over a string of its own.
+// Runs one of the writers above and gives its text.
 template <typename Write>
 std::string written(Write&& write) {
+    Writer writer;
+    write(writer);
     std::string out;
-    {
-        Writer writer(out);
-        write(writer);
-    }
+    writer.appendTo(out);
     return out;
 }
 
@@ -225,15 +248,10 @@ std::string JSONSerializer::serializeObject(const JSONValue& value) {
 }
 
 void JSONSerializer::appendObject(const JSONValue& value, std::string& out) {
-    // Nothing of a failed call is left behind in `out`.
-    const std::size_t size = out.size();
-    try {
-        Writer writer(out);
-        appendValue(value, writer);
-    } catch (...) {
-        out.resize(size);
-        throw;
-    }
+    // Nothing of a failed call reaches `out`: the text is added only once it is whole.
+    Writer writer;
+    appendValue(value, writer);
+    writer.appendTo(out);
 }
 
 std::string JSONSerializer::serializeNull(const JSONValue&) { return "null"; }
