@@ -161,6 +161,22 @@ TEST(JSONSerializerTest, RoundTripsThroughTheDeserializer) {
     }
 }
 
+TEST(JSONSerializerTest, LargeTextsComeOutWhole) {
+    // Longer than any one piece the serializer writes into, element by element and in one string.
+    JSONArray elements;
+    for (int i = 0; i < 20000; ++i) elements.push_back(str(u"element/" + std::u16string(1, u'a' + i % 26)));
+    const std::u16string longString(300000, u'\u00e9');
+    elements.push_back(str(longString));
+    const JSONValue value = JSONValue::fromArray(std::move(elements));
+    const std::string text = JSONSerializer::serializeObject(value);
+    EXPECT_EQ(text.size(), 2 + 20000 * 13 + (2 + 600000));
+    EXPECT_EQ(text.substr(0, 27), "[\"element\\/a\",\"element\\/b\",");
+    EXPECT_EQ(JSONDeserializer::deserialize(text, nullptr), value);
+    std::string appended = "x";
+    JSONSerializer::appendObject(value, appended);
+    EXPECT_EQ(appended, "x" + text);
+}
+
 TEST(JSONSerializerTest, ReaderAndWriterAgreeOnAClickBody) {
     const std::string answer =
         "{\"interactions\":{\"button\":[\"0,12,30,1244012345.500000\",\"1,12,31,1244012345.600000\"],"
