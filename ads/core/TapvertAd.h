@@ -83,7 +83,9 @@ public:
     platform::Color textColor() const;
     int spinnerStyle() const; // 1 white, 2 grey
 
-    // The request's demographic parameters and all of its parameters.
+    // The request's demographic parameters and all of its parameters. buildParams() throws
+    // std::invalid_argument when the delegate gives no publisher id (the request then goes
+    // out without a query).
     Parameters userDemographicInfo() const;
     Parameters buildParams() const;
     // "k=v&k=v" with both sides percent-escaped by the ASCII rule; "" for no parameters.
@@ -139,8 +141,7 @@ private:
                      const std::optional<std::string>& body);
     void loadAdWithData(const std::string& body);
     void didFinishParsingAdData(const json::JSONValue& response);
-    // Reads the response's keys into the fields; answers whether it names an image or markup
-    // as required (false: the ad must fail).
+    // Reads the response's keys into the fields and gives the image URL, if the ad names one.
     void readResponseKeys(const json::JSONDictionary& response, std::optional<std::string>& imageURL);
     void requestDidSucceed();
     void requestDidFail();
