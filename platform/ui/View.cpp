@@ -1,18 +1,26 @@
 #include "platform/ui/View.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/ViewAnimationBlock.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <functional>
 #include <cmath>
+#include <numbers>
 
 namespace platform {
 
 namespace {
 // Views this transparent are not drawn and not hit, like on the phone.
 constexpr double kMinimumHitAlpha = 0.01;
+// How far the eye is from the screen for transitions turned in depth, in points.
+constexpr double kTransitionEyeDistance = 500;
+
+// A transform that squeezes the plane to a line (or a point) shows nothing, and cairo
+// refuses to draw through it.
+bool isDegenerate(const AffineTransform& t) { return !(std::fabs(t.a * t.d - t.b * t.c) > 1e-12); }
 
 void callDidMoveToWindow(View& view, const std::function<void(View&)>& notify) {
     notify(view);
@@ -20,7 +28,7 @@ void callDidMoveToWindow(View& view, const std::function<void(View&)>& notify) {
 }
 } // namespace
 
-View::View(const Rect& frame) {
+View::View(const Rect& frame) : layer_(std::make_unique<Layer>(*this)) {
     Rect standard = frame.standardized();
     bounds_ = Rect(0, 0, standard.width(), standard.height());
     center_ = standard.center();
@@ -130,8 +138,9 @@ void View::setClipsToBounds(bool clips) {
     didChange(ViewProperty::Other);
 }
 
-void View::willChange(ViewProperty) {
-    // Nothing yet: view animations will record the presentation value here before it changes.
+void View::willChange(ViewProperty property) {
+    // An open named animation remembers what was shown before the change.
+    if (ViewAnimationBlock::current()) ViewAnimationBlock::viewWillChange(*this, property);
 }
 
 void View::didChange(ViewProperty property) {
@@ -328,32 +337,48 @@ void View::sizeToFit() {
 
 // ---- drawing ----
 
-View::PresentationState View::presentationState(double) const {
-    return {center_, bounds_, transform_, alpha_, hidden_};
+View::PresentationState View::presentationState(double time) const {
+    if (!layer_->hasAnimations()) return {center_, bounds_, transform_, alpha_, hidden_, backgroundColor_};
+    LayerState layer = layer_->presentationState(time);
+    // The layer's transform acts about the centre of the bounds.
+    Rect centred(-layer.bounds.width() / 2, -layer.bounds.height() / 2, layer.bounds.width(), layer.bounds.height());
+    AffineTransform transform =
+        layer.transform.isAffine() ? layer.transform.affine() : layer.transform.affineApproximation(centred);
+    return {layer.position, layer.bounds, transform, std::clamp(layer.opacity, 0.0, 1.0), hidden_,
+            layer.backgroundColor};
 }
 
 void View::renderAsSubview(GraphicsContext& context, double time) {
+    // A running animation needs the next frame too.
+    if (layer_->hasAnimations() && layer_->isAnimating(time)) didChange(ViewProperty::Other);
     PresentationState state = presentationState(time);
     if (state.hidden || state.alpha <= 0) return;
-    context.save();
     double boundsMidX = state.bounds.origin.x + state.bounds.size.width / 2;
     double boundsMidY = state.bounds.origin.y + state.bounds.size.height / 2;
-    context.concat(AffineTransform::translation(-boundsMidX, -boundsMidY)
-                       .concat(state.transform)
-                       .concat(AffineTransform::translation(state.center.x, state.center.y)));
+    AffineTransform toSuperview = AffineTransform::translation(-boundsMidX, -boundsMidY)
+                                      .concat(state.transform)
+                                      .concat(AffineTransform::translation(state.center.x, state.center.y));
+    if (isDegenerate(toSuperview)) return;
+    context.save();
+    context.concat(toSuperview);
     // A translucent view is blended once over what lies below, not subview by subview.
     bool translucent = state.alpha < 1;
     if (translucent) context.beginTransparencyLayer();
-    renderContent(context, time);
+    if (auto transition = layer_->hasAnimations() ? layer_->transitionAt(time) : std::nullopt) {
+        renderTransition(context, time, state, *transition);
+    } else {
+        renderContent(context, time, state);
+    }
     if (translucent) context.endTransparencyLayer(state.alpha);
     context.restore();
 }
 
-void View::renderContent(GraphicsContext& context, double time) {
-    PresentationState state = presentationState(time);
+void View::renderContent(GraphicsContext& context, double time) { renderContent(context, time, presentationState(time)); }
+
+void View::renderContent(GraphicsContext& context, double time, const PresentationState& state) {
     if (clipsToBounds_) context.clipToRect(state.bounds);
-    if (backgroundColor_ && backgroundColor_->alpha > 0) {
-        context.setFillColor(*backgroundColor_);
+    if (state.backgroundColor && state.backgroundColor->alpha > 0) {
+        context.setFillColor(*state.backgroundColor);
         context.fillRect(state.bounds);
     }
     context.save();
@@ -362,6 +387,65 @@ void View::renderContent(GraphicsContext& context, double time) {
     needsDisplay_ = false;
     auto subviews = subviews_; // drawing code may change the tree
     for (auto& subview : subviews) subview->renderAsSubview(context, time);
+}
+
+// The old content (a picture) gives way to the live content. A flip turns the first half
+// of the way about the vertical axis with the old content, then the second half with the
+// new; a curl uncovers (up) or covers (down) from one edge.
+void View::renderTransition(GraphicsContext& context, double time, const PresentationState& state,
+                            const Layer::TransitionFrame& frame) {
+    const Rect& bounds = state.bounds;
+    const double p = frame.progress;
+    const Image& oldContent = frame.transition->oldContent;
+    auto drawOld = [&] {
+        if (!oldContent.isNull()) context.drawImage(oldContent, bounds);
+    };
+    auto drawNew = [&] { renderContent(context, time, state); };
+    auto turned = [&](double angle, const std::function<void()>& draw) {
+        Point c = bounds.center();
+        Transform3D perspective;
+        perspective.m34 = -1.0 / kTransitionEyeDistance;
+        Transform3D t = Transform3D::makeTranslation(-c.x, -c.y, 0)
+                            .concat(Transform3D::makeRotation(angle, 0, 1, 0))
+                            .concat(perspective)
+                            .concat(Transform3D::makeTranslation(c.x, c.y, 0));
+        AffineTransform flat = t.affineApproximation(bounds);
+        if (isDegenerate(flat)) return; // edge on: nothing to see
+        context.save();
+        context.concat(flat);
+        draw();
+        context.restore();
+    };
+    switch (frame.transition->type) {
+    case TransitionType::FlipFromRight:
+    case TransitionType::FlipFromLeft: {
+        // From the right: the right edge swings towards the viewer and over to the left.
+        double sign = frame.transition->type == TransitionType::FlipFromRight ? -1 : 1;
+        if (p < 0.5) {
+            turned(sign * p * std::numbers::pi, drawOld);
+        } else {
+            turned(sign * (p - 1) * std::numbers::pi, drawNew);
+        }
+        break;
+    }
+    case TransitionType::CurlUp:
+        drawNew();
+        context.save();
+        context.clipToRect(Rect(bounds.origin.x, bounds.origin.y, bounds.width(), bounds.height() * (1 - p)));
+        drawOld();
+        context.restore();
+        break;
+    case TransitionType::CurlDown:
+        drawOld();
+        context.save();
+        context.clipToRect(Rect(bounds.origin.x, bounds.origin.y, bounds.width(), bounds.height() * p));
+        drawNew();
+        context.restore();
+        break;
+    case TransitionType::None:
+        drawNew();
+        break;
+    }
 }
 
 void View::renderInContext(GraphicsContext& context, double time) {
@@ -377,5 +461,61 @@ Image View::snapshot(double scale, double time) {
     renderInContext(context, time);
     return context.makeImage();
 }
+
+} // namespace platform
+
+// ---- named view animations ----
+
+namespace platform {
+
+void View::beginAnimations(const std::string& animationID, std::any context) {
+    ViewAnimationBlock::begin(animationID, std::move(context));
+}
+
+void View::commitAnimations() { ViewAnimationBlock::commit(); }
+
+void View::setAnimationDelegate(std::weak_ptr<void> delegate) {
+    if (auto* block = ViewAnimationBlock::current()) block->delegate = std::move(delegate);
+}
+
+void View::setAnimationWillStartSelector(AnimationWillStartCallback callback) {
+    if (auto* block = ViewAnimationBlock::current()) block->willStart = std::move(callback);
+}
+
+void View::setAnimationDidStopSelector(AnimationDidStopCallback callback) {
+    if (auto* block = ViewAnimationBlock::current()) block->didStop = std::move(callback);
+}
+
+void View::setAnimationDuration(double seconds) {
+    if (auto* block = ViewAnimationBlock::current()) block->duration = seconds;
+}
+
+void View::setAnimationDelay(double seconds) {
+    if (auto* block = ViewAnimationBlock::current()) block->delay = seconds;
+}
+
+void View::setAnimationCurve(ViewAnimationCurve curve) {
+    if (auto* block = ViewAnimationBlock::current()) block->curve = curve;
+}
+
+void View::setAnimationRepeatCount(double count) {
+    if (auto* block = ViewAnimationBlock::current()) block->repeatCount = count;
+}
+
+void View::setAnimationRepeatAutoreverses(bool autoreverses) {
+    if (auto* block = ViewAnimationBlock::current()) block->autoreverses = autoreverses;
+}
+
+void View::setAnimationBeginsFromCurrentState(bool fromCurrentState) {
+    if (auto* block = ViewAnimationBlock::current()) block->beginsFromCurrentState = fromCurrentState;
+}
+
+void View::setAnimationTransition(ViewAnimationTransition transition, const std::shared_ptr<View>& view, bool cache) {
+    if (auto* block = ViewAnimationBlock::current()) block->setTransition(transition, view, cache);
+}
+
+void View::setAnimationsEnabled(bool enabled) { ViewAnimationBlock::enabled = enabled; }
+
+bool View::areAnimationsEnabled() { return ViewAnimationBlock::enabled; }
 
 } // namespace platform

@@ -14,6 +14,11 @@
 // that alters what is shown marks the screen dirty (setNeedsDisplay()), so a frame is only
 // drawn when something changed.
 //
+// Animation: each view has a Layer (layer()) that runs keyed animations over the view's
+// values at drawing time. Named view animations (beginAnimations() ... commitAnimations())
+// turn the property changes made in between into layer animations, and may show a
+// container's change of content as a transition (flip, curl).
+//
 // Main thread only.
 
 #include "platform/graphics/AffineTransform.h"
@@ -21,10 +26,14 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Responder.h"
 
+#include <any>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -47,6 +56,12 @@ enum AutoresizingMask : unsigned {
 // View::willChange / didChange with one of these, which is where view animations will
 // capture the values they animate from.
 enum class ViewProperty { Geometry, Transform, Alpha, Hidden, BackgroundColor, Content, Subviews, Other };
+
+// Pacing of named view animations (the phone's numbering).
+enum class ViewAnimationCurve { EaseInOut = 0, EaseIn = 1, EaseOut = 2, Linear = 3 };
+// How a container's change of content is shown by a named view animation (the phone's
+// numbering: 2 is the flip from the right).
+enum class ViewAnimationTransition { None = 0, FlipFromLeft = 1, FlipFromRight = 2, CurlUp = 3, CurlDown = 4 };
 
 class View : public Responder {
 public:
@@ -151,17 +166,55 @@ public:
     Image snapshot(double scale, double time);
 
     // What the compositor shows at `time`: the model values, or, while animations run, the
-    // values they give for that moment (the animation layer will fill this in).
+    // values they give for that moment (see Layer). A 3-D transform is given as the affine
+    // transform that approximates its projection of the bounds.
     struct PresentationState {
         Point center;
         Rect bounds;
         AffineTransform transform;
         double alpha = 1;
         bool hidden = false;
+        std::optional<Color> backgroundColor;
     };
     PresentationState presentationState(double time) const;
     // Draws this view as its superview sees it (position, transform, alpha), then its subviews.
     void renderAsSubview(GraphicsContext& context, double time);
+
+    // ---- animation ----
+    Layer& layer() const { return *layer_; }
+
+    // Named view animations. Between beginAnimations() and commitAnimations(), changes of
+    // frame, bounds, centre, transform, alpha and background colour on any view animate from
+    // the value shown before to the new one. The settings apply to the innermost open block.
+    using AnimationWillStartCallback = std::function<void(const std::string& animationID, const std::any& context)>;
+    using AnimationDidStopCallback =
+        std::function<void(const std::string& animationID, bool finished, const std::any& context)>;
+    static void beginAnimations(const std::string& animationID, std::any context = {});
+    static void commitAnimations();
+    // Not owned. When one is given, the callbacks run only while it lives (and it is kept
+    // alive during them); without one they always run.
+    static void setAnimationDelegate(std::weak_ptr<void> delegate);
+    // At the block's start (after its delay) and at its exact end, from the run loop.
+    static void setAnimationWillStartSelector(AnimationWillStartCallback callback);
+    static void setAnimationDidStopSelector(AnimationDidStopCallback callback);
+    // 0.2 s unless set.
+    static void setAnimationDuration(double seconds);
+    static void setAnimationDelay(double seconds);
+    static void setAnimationCurve(ViewAnimationCurve curve);
+    static void setAnimationRepeatCount(double count);
+    static void setAnimationRepeatAutoreverses(bool autoreverses);
+    // Whether animations start from what is shown now (an animation already running counts)
+    // rather than from the values last set.
+    static void setAnimationBeginsFromCurrentState(bool fromCurrentState);
+    // Shows the change of `view`'s content (subviews added and removed, redrawn content)
+    // between now and commitAnimations() as `transition`: the content is pictured now, and
+    // the picture gives way to the live content over the block's duration. `cache` is
+    // accepted for callers' sake; the old content is always pictured once.
+    static void setAnimationTransition(ViewAnimationTransition transition, const std::shared_ptr<View>& view,
+                                       bool cache);
+    // Off: changes take effect at once even inside a block (the block's callbacks still run).
+    static void setAnimationsEnabled(bool enabled);
+    static bool areAnimationsEnabled();
 
 protected:
     // Tree notifications, after the change (a null argument when leaving a superview/window).
@@ -175,7 +228,11 @@ protected:
     void didChange(ViewProperty property);
 
 private:
+    friend class Layer;
     void renderContent(GraphicsContext& context, double time);
+    void renderContent(GraphicsContext& context, double time, const PresentationState& state);
+    void renderTransition(GraphicsContext& context, double time, const PresentationState& state,
+                          const Layer::TransitionFrame& frame);
     void detachSubview(size_t index);
     void attach(const std::shared_ptr<View>& view, size_t index);
     void notifyWindowChange(bool hadWindow);
@@ -201,6 +258,7 @@ private:
     std::vector<std::shared_ptr<View>> subviews_;
     std::weak_ptr<View> superview_;
     std::weak_ptr<ViewController> viewController_;
+    std::unique_ptr<Layer> layer_;
 };
 
 } // namespace platform
