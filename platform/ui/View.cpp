@@ -419,8 +419,8 @@ void View::renderTransition(GraphicsContext& context, double time, const Present
     switch (frame.transition->type) {
     case TransitionType::FlipFromRight:
     case TransitionType::FlipFromLeft: {
-        // From the right: the right edge swings towards the viewer and over to the left.
-        double sign = frame.transition->type == TransitionType::FlipFromRight ? -1 : 1;
+        // From the right: the right edge swings away from the viewer and over to the left.
+        double sign = frame.transition->type == TransitionType::FlipFromRight ? 1 : -1;
         if (p < 0.5) {
             turned(sign * p * std::numbers::pi, drawOld);
         } else {
