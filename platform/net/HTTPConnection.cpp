@@ -53,6 +53,18 @@ HTTPResponse responseOf(SoupMessage* message, const URL& fallbackURL) {
     return response;
 }
 
+// The body length a response promised through Content-Length, when the bytes we read can
+// be counted against it: not for HEAD requests, bodiless statuses or decoded (compressed) bodies.
+std::optional<goffset> promisedBodyLength(SoupMessage* message, bool headRequest) {
+    guint status = soup_message_get_status(message);
+    if (headRequest || status < 200 || status == 204 || status == 304) return std::nullopt;
+    SoupMessageHeaders* headers = soup_message_get_response_headers(message);
+    if (soup_message_headers_get_encoding(headers) != SOUP_ENCODING_CONTENT_LENGTH) return std::nullopt;
+    const char* coding = soup_message_headers_get_one(headers, "Content-Encoding");
+    if (coding && g_ascii_strcasecmp(coding, "identity") != 0) return std::nullopt;
+    return soup_message_headers_get_content_length(headers);
+}
+
 Error errorFrom(const GError* error) {
     long code = URLError::Unknown;
     if (!error) return Error::make(URLError::kDomain, code);
@@ -100,6 +112,9 @@ struct HTTPConnection::State : std::enable_shared_from_this<State> {
     std::unique_ptr<RunLoop::Activity> activity;
     GSourcePtr timeoutSource;
     std::optional<HTTPResponse> lastHead; // the latest response head, until a restart uses it
+    std::optional<goffset> expectedLength; // the body length the response promised, when we can check it
+    goffset receivedLength = 0;
+    bool headRequest = false;
     bool done = false;
 
     explicit State(URL url) : requestURL(std::move(url)) {}
@@ -196,6 +211,7 @@ struct HTTPConnection::State : std::enable_shared_from_this<State> {
         }
         state.body = owned;
         state.lastHead.reset();
+        state.expectedLength = promisedBodyLength(state.message.get(), state.headRequest);
         state.armTimeout();
         if (state.client.didReceiveResponse) {
             state.client.didReceiveResponse(responseOf(state.message.get(), state.requestURL));
@@ -222,9 +238,16 @@ struct HTTPConnection::State : std::enable_shared_from_this<State> {
         gsize size = 0;
         const char* chunk = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
         if (size == 0) {
+            // libsoup ends a body cut short by a closed connection as if it were complete.
+            if (state.expectedLength && state.receivedLength < *state.expectedLength) {
+                state.fail(Error::withDescription(URLError::kDomain, URLError::NetworkConnectionLost,
+                                                  "The connection closed before the whole body arrived."));
+                return;
+            }
             state.finish();
             return;
         }
+        state.receivedLength += static_cast<goffset>(size);
         state.armTimeout();
         if (state.client.didReceiveData) {
             state.client.didReceiveData(std::string_view(chunk, size));
@@ -252,6 +275,7 @@ std::unique_ptr<HTTPConnection> HTTPConnection::start(const HTTPRequest& request
     state->message = GObjectPtr<SoupMessage>::adopt(message);
     state->client = std::move(client);
     state->timeoutInterval = request.timeoutInterval;
+    state->headRequest = request.method == "HEAD";
     state->cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
 
     SoupMessageHeaders* headers = soup_message_get_request_headers(message);

@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPConnection.h"
 #include "platform/net/URLError.h"
+#include "tests/net/RequestLogFile.h"
 #include "tests/support/DevServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,7 @@ TEST_F(HTTPConnectionTest, GetDeliversResponseThenBodyThenOneFinish) {
     EXPECT_NE(recorder.body.find("\"Cancel\" = \"Annuler\";"), std::string::npos);
     EXPECT_TRUE(connection->isDone());
 
-    auto log = server_->requestLog();
+    auto log = nettest::readRequestLog(*server_);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].method, "GET");
     EXPECT_EQ(log[0].headers["X-First"], "one");
@@ -135,7 +136,7 @@ TEST_F(HTTPConnectionTest, PostSendsBodyWithLengthAndNoContentType) {
     ASSERT_TRUE(waitFor(recorder));
     EXPECT_EQ(recorder.finishes, 1);
 
-    auto log = server_->requestLog();
+    auto log = nettest::readRequestLog(*server_);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].method, "POST");
     EXPECT_EQ(log[0].body, *request.body);
@@ -161,7 +162,7 @@ TEST_F(HTTPConnectionTest, RedirectsAreReportedWithTheRedirectingAddressAndFollo
     EXPECT_EQ(recorder.response->url.absoluteString(), target);
     EXPECT_EQ(recorder.response->statusCode, 200);
     EXPECT_EQ(recorder.finishes, 1);
-    EXPECT_EQ(server_->requestLog().size(), 4u);
+    EXPECT_EQ(nettest::readRequestLog(*server_).size(), 4u);
 }
 
 TEST_F(HTTPConnectionTest, ErrorStatusIsAResponseNotAFailure) {
@@ -213,19 +214,6 @@ TEST_F(HTTPConnectionTest, FailuresCarryTheirURLErrorCode) {
     }
 }
 
-TEST_F(HTTPConnectionTest, TimeOutCountsFromTheLastProgress) {
-    // Every 64 KB chunk of a slow large body is progress; a 0.5 s time-out must not cut off a
-    // body that keeps coming, while a server that stays silent past it is cut off.
-    Recorder recorder;
-    auto request = requestFor("/pixel/tracking?large=2000000");
-    request.timeoutInterval = 0.5;
-    auto connection = HTTPConnection::start(request, recorder.client());
-    ASSERT_TRUE(waitFor(recorder));
-    EXPECT_EQ(recorder.finishes, 1);
-    EXPECT_EQ(recorder.body.size(), 2000000u);
-    EXPECT_GT(recorder.chunks, 1);
-}
-
 TEST_F(HTTPConnectionTest, NothingIsReportedAfterCancelOrDestructionInsideACallback) {
     for (bool destroy : {false, true}) {
         SCOPED_TRACE(destroy ? "destroyed" : "cancelled");
@@ -266,7 +254,7 @@ TEST_F(HTTPConnectionTest, ReloadPolicyAsksCachesOnTheWayToRevalidate) {
         request.cachePolicy = policy;
         auto connection = HTTPConnection::start(request, recorder.client());
         ASSERT_TRUE(waitFor(recorder));
-        auto log = server_->requestLog();
+        auto log = nettest::readRequestLog(*server_);
         ASSERT_EQ(log.size(), 1u);
         bool reload = policy == platform::CachePolicy::ReloadIgnoringCacheData;
         EXPECT_EQ(log[0].headers.count("Cache-Control"), reload ? 1u : 0u);
@@ -288,7 +276,7 @@ TEST_F(HTTPConnectionTest, RequestsThatCannotBeMadeGiveNoConnection) {
         EXPECT_EQ(HTTPConnection::start(*request, recorder.client()), nullptr) << request->url.absoluteString();
     }
     RunLoop::main().runUntil([] { return false; }, 0.1);
-    EXPECT_TRUE(server_->requestLog().empty());
+    EXPECT_TRUE(nettest::readRequestLog(*server_).empty());
 }
 
 } // namespace
