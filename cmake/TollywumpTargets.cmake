@@ -10,7 +10,7 @@ function(tollywump_test name)
     TOLLYWUMP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TOLLYWUMP_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(props TIMEOUT 600)
+  set(props TIMEOUT 120)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
