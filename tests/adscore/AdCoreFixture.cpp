@@ -1,0 +1,122 @@
+#include "tests/adscore/AdCoreFixture.h"
+
+#include "ads/core/TapvertAdServers.h"
+#include "ads/core/TapvertITunesURLCleaner.h"
+#include "ads/core/TapvertImageCache.h"
+#include "ads/core/TapvertLocalizer.h"
+#include "ads/core/TapvertLocationManager.h"
+#include "ads/core/TapvertURLDownload.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/location/LocationService.h"
+#include "platform/net/HTTPConnection.h"
+#include "platform/ui/Application.h"
+
+#include <glib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace adscoretest {
+
+namespace {
+
+class ServerEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { server_ = std::make_unique<testsupport::DevServerProcess>(); }
+    void TearDown() override { server_.reset(); }
+    std::unique_ptr<testsupport::DevServerProcess> server_;
+};
+
+ServerEnvironment* const environment =
+    static_cast<ServerEnvironment*>(::testing::AddGlobalTestEnvironment(new ServerEnvironment));
+
+void forgetSharedState() {
+    tapvert::TapvertLocalizer::resetForTesting();
+    tapvert::TapvertLocationManager::resetForTesting();
+    tapvert::TapvertImageCache::resetForTesting();
+    tapvert::TapvertURLDownload::resetUserAgentForTesting();
+}
+
+} // namespace
+
+platform::DeviceIdentity testDevice() {
+    return platform::DeviceIdentity{"Test PC", "Debian GNU/Linux", "12.5", "x86_64", std::string(kDeviceIdentifier)};
+}
+
+testsupport::DevServerProcess& server() { return *environment->server_; }
+
+std::string refusedBaseURL() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+}
+
+void AdCoreTest::SetUp() {
+    ASSERT_TRUE(server().isRunning()) << server().startError();
+    platform::RunLoop::main().useManualClock();
+    char* directory = g_dir_make_tmp("adscore-XXXXXX", nullptr);
+    ASSERT_NE(directory, nullptr);
+    documents_ = directory;
+    g_free(directory);
+    platform::FileSystem::setDocumentsDirectoryOverride(documents_);
+    platform::Device::setOverride(testDevice());
+    platform::UserLocale::setOverride(platform::UserLocale{{"fr", "de"}, "fr_FR"});
+    platform::LocationService::setSystemServiceOverride(nullptr);
+    platform::Application::shared().resetForTesting();
+    platform::Application::shared().setLaunchesURLs(false);
+    tapvert::TapvertAdServers::useAdServer(server().baseURL());
+    tapvert::TapvertITunesURLCleaner::resetHostsForTesting();
+    tapvert::TapvertURLDownload::setDefaultTimeoutInterval(tapvert::TapvertURLDownload::kDefaultTimeoutInterval);
+    forgetSharedState();
+    server().clearRequestLog();
+}
+
+void AdCoreTest::TearDown() {
+    settle(0.05);
+    forgetSharedState();
+    tapvert::TapvertAdServers::useDefaults();
+    platform::Device::setOverride(std::nullopt);
+    platform::UserLocale::setOverride(std::nullopt);
+    platform::FileSystem::setDocumentsDirectoryOverride(std::nullopt);
+    platform::LocationService::setSystemServiceOverride(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(documents_, ignored);
+}
+
+void AdCoreTest::setLocale(std::vector<std::string> languages, std::string locale) {
+    platform::UserLocale::setOverride(platform::UserLocale{std::move(languages), std::move(locale)});
+    forgetSharedState();
+}
+
+bool AdCoreTest::waitUntil(const std::function<bool()>& done, double realSeconds) {
+    return platform::RunLoop::main().runUntil(done, realSeconds);
+}
+
+bool AdCoreTest::armServer(const std::string& path, const std::string& faults, int times) {
+    auto url = platform::URL::parse(server().baseURL() + "/__arm?path=" + path + "&times=" + std::to_string(times) +
+                                    "&" + faults);
+    if (!url) return false;
+    int status = 0;
+    bool done = false;
+    platform::HTTPConnection::Client client;
+    client.didReceiveResponse = [&](const platform::HTTPResponse& response) { status = response.statusCode; };
+    client.didFinishLoading = [&] { done = true; };
+    client.didFail = [&](const platform::Error&) { done = true; };
+    auto connection = platform::HTTPConnection::start(platform::HTTPRequest(*url), std::move(client));
+    return connection && waitUntil([&] { return done; }) && status == 200;
+}
+
+void AdCoreTest::settle(double realSeconds) {
+    platform::RunLoop::main().runUntil([] { return false; }, realSeconds);
+}
+
+} // namespace adscoretest
