@@ -110,7 +110,11 @@ TEST_F(AdServerTest, AdFaultsBreakTheAdAsTheyNameIt)
         {"http_500", [](const HttpResult& result, const nlohmann::json&) { EXPECT_EQ(result.status, 500u); }},
         {"not_json", [](const HttpResult& result, const nlohmann::json& ad) { EXPECT_EQ(result.status, 200u); EXPECT_TRUE(ad.is_discarded()); }},
         {"empty", [](const HttpResult& result, const nlohmann::json&) { EXPECT_EQ(result.status, 200u); EXPECT_TRUE(result.body.empty()); }},
-        {"truncated", [](const HttpResult& result, const nlohmann::json&) { EXPECT_FALSE(result.error.empty()); }},
+        {"truncated", [](const HttpResult& result, const nlohmann::json& ad) {
+             // libsoup hands over what came before the close; the length header tells.
+             EXPECT_TRUE(ad.is_discarded());
+             EXPECT_LT(result.body.size(), std::stoul("0" + result.header("content-length")));
+         }},
         {"click_500", [this](const HttpResult&, const nlohmann::json& ad) { EXPECT_EQ(post(ad["jsonp_url"].get<std::string>(), "{}").status, 500u); }},
         {"click_empty", [this](const HttpResult&, const nlohmann::json& ad) {
              HttpResult click = post(ad["jsonp_url"].get<std::string>(), "{}");

@@ -93,7 +93,6 @@ TEST_F(FaultInjectionTest, TruncatedBodyStopsShortOfItsLengthAndCloses)
         EXPECT_EQ(sent, query.find("truncate=0") == 0 ? 0u : 100u);
         EXPECT_GT(declared, static_cast<long>(sent));
     }
-    EXPECT_FALSE(get("/ad_source.php?truncate=20").error.empty());
 }
 
 TEST_F(FaultInjectionTest, LargeBodyArrivesWhole)

@@ -107,7 +107,7 @@ TEST_F(StaticContentTest, StringsFilesTranslateEveryTextOfTheAdLibrary)
     }
 }
 
-TEST_F(StaticContentTest, MissingFilesAndEscapesFromTheContentDirectoryAre404)
+TEST_F(StaticContentTest, MissingFilesAndEscapesFromTheContentDirectoryAreRefused)
 {
     for (const std::string path : {
              "/static/iphone/i18n/20090605/xx.strings",
@@ -120,7 +120,7 @@ TEST_F(StaticContentTest, MissingFilesAndEscapesFromTheContentDirectoryAre404)
         SCOPED_TRACE(path);
         // Raw, so no client tidies the dots away before the server sees them.
         std::string response = rawExchange(server_->port(), "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-        EXPECT_EQ(response.rfind("HTTP/1.1 404", 0), 0u) << response.substr(0, 40);
+        EXPECT_EQ(response.rfind("HTTP/1.1 4", 0), 0u) << response.substr(0, 40); // 404, or 400 from libsoup
         EXPECT_EQ(response.find("default_action"), std::string::npos);
     }
 }

@@ -12,13 +12,11 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <strings.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace testsupport {
 
@@ -67,16 +65,22 @@ DevServerProcess::DevServerProcess(std::vector<std::string> extraArguments)
         startError_ = std::string("pipe: ") + std::strerror(errno);
         return;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        // Only async-signal-safe calls until exec. The server dies with the test process,
+        // even when a test crashes before its destructor runs.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
     ::close(pipeFds[1]);
-    if (spawned != 0) {
-        pid_ = -1;
+    if (pid_ < 0) {
         ::close(pipeFds[0]);
-        startError_ = "cannot start " + arguments[0] + ": " + std::strerror(spawned);
+        startError_ = std::string("fork: ") + std::strerror(errno);
         return;
     }
 
@@ -167,9 +171,11 @@ std::vector<LoggedRequest> DevServerProcess::requestLog() const
         entry.method = value.value("method", "");
         entry.path = value.value("path", "");
         entry.rawQuery = value.value("raw_query", "");
-        for (const auto& [key, item] : value.value("query", nlohmann::json::object()).items())
+        const nlohmann::json query = value.value("query", nlohmann::json::object());
+        for (const auto& [key, item] : query.items())
             entry.query[key] = item.is_string() ? item.get<std::string>() : item.dump();
-        for (const auto& [key, item] : value.value("headers", nlohmann::json::object()).items())
+        const nlohmann::json headers = value.value("headers", nlohmann::json::object());
+        for (const auto& [key, item] : headers.items())
             entry.headers[key] = item.is_string() ? item.get<std::string>() : item.dump();
         entry.body = value.value("body", "");
         if (value.value("body_encoding", "text") == "base64") {

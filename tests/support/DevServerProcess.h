@@ -3,7 +3,9 @@
 // on a free loopback port, with its request log in a temporary file, and stops it when
 // destroyed. Tests reach it over HTTP at baseURL() and read what it received through
 // requestLog(). The program is found through TOLLYWUMP_BINARY_DIR, or the
-// TAPVERT_DEVSERVER environment variable when set. Use from one thread.
+// TAPVERT_DEVSERVER environment variable when set. Use from one thread, one that lives
+// as long as the object: the server is told to stop when the thread that started it ends,
+// so a crashed test leaves no server behind.
 //
 //   DevServerProcess server({"--ads", "text,banner"});
 //   ASSERT_TRUE(server.isRunning()) << server.startError();

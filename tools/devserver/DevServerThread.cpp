@@ -21,7 +21,6 @@ std::unique_ptr<DevServerThread> DevServerThread::start(DevServerOptions options
 {
     std::unique_ptr<DevServerThread> runner(new DevServerThread());
     runner->context_ = g_main_context_new();
-    runner->loop_ = g_main_loop_new(runner->context_, FALSE);
     bool started = false;
     StartSignal signal;
     DevServerThread* raw = runner.get();
@@ -39,8 +38,9 @@ std::unique_ptr<DevServerThread> DevServerThread::start(DevServerOptions options
             signal.done = true;
         }
         signal.condition.notify_one();
-        if (ok)
-            g_main_loop_run(raw->loop_);
+        // Not a GMainLoop: a quit that came before the loop started would be lost.
+        while (ok && !raw->stopping_.load())
+            g_main_context_iteration(raw->context_, TRUE);
         raw->server_.reset();
         // Let closing connections and stolen streams finish on this context.
         while (g_main_context_iteration(raw->context_, FALSE)) {
@@ -56,12 +56,11 @@ std::unique_ptr<DevServerThread> DevServerThread::start(DevServerOptions options
 
 DevServerThread::~DevServerThread()
 {
-    if (loop_)
-        g_main_loop_quit(loop_);
+    stopping_ = true;
+    if (context_)
+        g_main_context_wakeup(context_);
     if (thread_.joinable())
         thread_.join();
-    if (loop_)
-        g_main_loop_unref(loop_);
     if (context_)
         g_main_context_unref(context_);
 }

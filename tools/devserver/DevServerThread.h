@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -37,7 +38,7 @@ private:
 
     std::thread thread_;
     GMainContext* context_ = nullptr;
-    GMainLoop* loop_ = nullptr;
+    std::atomic<bool> stopping_ = false;
     std::shared_ptr<DevServer> server_; // made and destroyed on thread_
     unsigned port_ = 0;
     std::string baseURL_;
