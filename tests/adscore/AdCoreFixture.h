@@ -3,7 +3,6 @@
 // locale, the manual clock, the shared singletons forgotten, and one local ad server for the
 // whole test binary with an empty request log.
 
-#include "tests/net/RequestLogFile.h"
 #include "tests/support/DevServerProcess.h"
 
 #include "platform/foundation/Device.h"
@@ -34,7 +33,7 @@ protected:
 
     // Sets the user's languages and locale, and forgets whatever was built from the old ones.
     void setLocale(std::vector<std::string> languages, std::string locale);
-    std::vector<testsupport::LoggedRequest> requestLog() const { return nettest::readRequestLog(server()); }
+    std::vector<testsupport::LoggedRequest> requestLog() const { return server().requestLog(); }
     // Runs the loop (real time; the manual clock stands still) until `done` or 10 s.
     bool waitUntil(const std::function<bool()>& done, double realSeconds = 10);
     // Arms faults (e.g. "delay=3") for the server's next request to `path`; true once armed.

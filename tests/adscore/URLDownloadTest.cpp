@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "tests/adscore/AdCoreFixture.h"
 
+#include <cctype>
 #include <memory>
 #include <set>
 
@@ -50,7 +51,11 @@ protected:
 
 std::set<std::string> headerNames(const testsupport::LoggedRequest& request) {
     std::set<std::string> names;
-    for (const auto& [name, value] : request.headers) names.insert(g_ascii_strdown(name.c_str(), -1));
+    for (const auto& [name, value] : request.headers) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        names.insert(lower);
+    }
     return names;
 }
 

@@ -1,6 +1,5 @@
 // tapvert-inspect run as a program against the local ad server: its "name: value" lines.
 
-#include "tests/net/RequestLogFile.h"
 #include "tests/support/DevServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +109,7 @@ TEST_F(InspectToolTest, DownloadPostsAFile) {
     std::ofstream(path) << body;
     Outcome run = inspect({"download", base() + "/click?ad=1&kind=text&action=url", "--post", path});
     EXPECT_EQ(run.fields["outcome"].rfind("success ", 0), 0u) << run.fields["outcome"];
-    auto log = nettest::readRequestLog(*server_);
+    auto log = server_->requestLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].method, "POST");
     EXPECT_EQ(log[0].body, body);
@@ -140,7 +139,7 @@ TEST_F(InspectToolTest, StoreURLShowsTheCleanersView) {
     EXPECT_EQ(direct.fields["store link"], "yes");
     EXPECT_EQ(direct.fields["may redirect"], "no");
     EXPECT_EQ(direct.fields["resolved"], "http://apps.tollystore.example/store/app/tollywump-pro/id284417350?mt=8");
-    EXPECT_EQ(nettest::readRequestLog(*server_).size(), 3u); // only the chain touched the network
+    EXPECT_EQ(server_->requestLog().size(), 3u); // only the chain touched the network
 }
 
 TEST_F(InspectToolTest, UserAgentAndUsageErrors) {

@@ -3,7 +3,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPConnection.h"
 #include "platform/net/URLError.h"
-#include "tests/net/RequestLogFile.h"
 #include "tests/support/DevServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -118,7 +117,7 @@ TEST_F(HTTPConnectionTest, GetDeliversResponseThenBodyThenOneFinish) {
     EXPECT_NE(recorder.body.find("\"Cancel\" = \"Annuler\";"), std::string::npos);
     EXPECT_TRUE(connection->isDone());
 
-    auto log = nettest::readRequestLog(*server_);
+    auto log = server_->requestLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].method, "GET");
     EXPECT_EQ(log[0].headers["X-First"], "one");
@@ -136,7 +135,7 @@ TEST_F(HTTPConnectionTest, PostSendsBodyWithLengthAndNoContentType) {
     ASSERT_TRUE(waitFor(recorder));
     EXPECT_EQ(recorder.finishes, 1);
 
-    auto log = nettest::readRequestLog(*server_);
+    auto log = server_->requestLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].method, "POST");
     EXPECT_EQ(log[0].body, *request.body);
@@ -162,7 +161,7 @@ TEST_F(HTTPConnectionTest, RedirectsAreReportedWithTheRedirectingAddressAndFollo
     EXPECT_EQ(recorder.response->url.absoluteString(), target);
     EXPECT_EQ(recorder.response->statusCode, 200);
     EXPECT_EQ(recorder.finishes, 1);
-    EXPECT_EQ(nettest::readRequestLog(*server_).size(), 4u);
+    EXPECT_EQ(server_->requestLog().size(), 4u);
 }
 
 TEST_F(HTTPConnectionTest, ErrorStatusIsAResponseNotAFailure) {
@@ -254,7 +253,7 @@ TEST_F(HTTPConnectionTest, ReloadPolicyAsksCachesOnTheWayToRevalidate) {
         request.cachePolicy = policy;
         auto connection = HTTPConnection::start(request, recorder.client());
         ASSERT_TRUE(waitFor(recorder));
-        auto log = nettest::readRequestLog(*server_);
+        auto log = server_->requestLog();
         ASSERT_EQ(log.size(), 1u);
         bool reload = policy == platform::CachePolicy::ReloadIgnoringCacheData;
         EXPECT_EQ(log[0].headers.count("Cache-Control"), reload ? 1u : 0u);
@@ -276,7 +275,7 @@ TEST_F(HTTPConnectionTest, RequestsThatCannotBeMadeGiveNoConnection) {
         EXPECT_EQ(HTTPConnection::start(*request, recorder.client()), nullptr) << request->url.absoluteString();
     }
     RunLoop::main().runUntil([] { return false; }, 0.1);
-    EXPECT_TRUE(nettest::readRequestLog(*server_).empty());
+    EXPECT_TRUE(server_->requestLog().empty());
 }
 
 } // namespace
