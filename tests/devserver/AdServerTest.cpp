@@ -89,6 +89,28 @@ TEST_F(AdServerTest, EverySelectorServesAnAdWhoseKeysAndPicturesLoad)
     EXPECT_NE(first["jsonp_url"], second["jsonp_url"]);
 }
 
+TEST_F(AdServerTest, MarkupAdNamesAssetsThatLoad)
+{
+    nlohmann::json ad = adFor("markup:canvas");
+    EXPECT_EQ(ad.value("6", ""), "canvas");
+    EXPECT_TRUE(ad["jsonp_url"].is_string());
+    const nlohmann::json& markup = ad["markup"];
+    ASSERT_TRUE(markup.is_object());
+    ASSERT_TRUE(markup["v"].is_array());
+    ASSERT_TRUE(markup["$"].is_object());
+    for (const auto& [key, asset] : markup["$"].items()) {
+        SCOPED_TRACE(key);
+        DecodedImage image = decodeImage(client_.fetch(asset.value("u", "")).body);
+        EXPECT_EQ(image.format, "png");
+    }
+    // Every image element names an asset of the table.
+    for (const auto& element : markup["v"]) {
+        if (element.value("t", "") == "i") {
+            EXPECT_TRUE(markup["$"].contains(element.value("$", ""))) << element.dump();
+        }
+    }
+}
+
 TEST_F(AdServerTest, AdFaultsBreakTheAdAsTheyNameIt)
 {
     struct Case {

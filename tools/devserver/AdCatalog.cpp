@@ -209,6 +209,7 @@ DevResponse AdCatalog::adResponse(const DevRequest& request, const std::string& 
         {"KIND", choice.kind},
         {"ACTION", choice.action},
         {"LABEL", act.label},
+        {"ICON", actions_.count(choice.action) ? choice.action : "system"},
     };
     nlohmann::json ad = expand(kind.ad, expansion);
     ad.merge_patch(expand(act.ad, expansion));

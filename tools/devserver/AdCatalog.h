@@ -14,7 +14,7 @@
 // Ad and action files hold JSON templates; strings may use ${BASE} (the server as the
 // client addressed it), ${STORE_BASE} (the same port on the store-like host "localhost"),
 // ${STORE_URL} (the store-like app page), ${AD} (the ad's number), ${KIND}, ${ACTION},
-// ${LABEL} (the action's "label") and, in click answers, ${QUERY} (the escaped "query"
+// ${LABEL} (the action's "label"), ${ICON} (the action's icon name) and, in click answers, ${QUERY} (the escaped "query"
 // of a search click). Adding an ad kind (a markup ad, say) is adding a file.
 // Load once; then used on the DevServer's loop thread.
 
