@@ -144,6 +144,10 @@ TEST_F(AdServerTest, AdFaultsBreakTheAdAsTheyNameIt)
              EXPECT_TRUE(click.body.empty());
          }},
         {"click_not_json", [this](const HttpResult&, const nlohmann::json& ad) { EXPECT_TRUE(post(ad["jsonp_url"].get<std::string>(), "{}").json().is_discarded()); }},
+        {"no_click_url:click_500", [](const HttpResult& result, const nlohmann::json& ad) {
+             EXPECT_EQ(result.status, 200u);
+             EXPECT_FALSE(ad.contains("jsonp_url"));
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.selector);

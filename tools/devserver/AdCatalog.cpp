@@ -75,8 +75,10 @@ bool AdCatalog::load(const std::string& contentDir, std::string& error)
             t.ad = *it;
         if (auto it = file.find("click"); it != file.end() && it->is_object())
             t.click = *it;
-        t.label = file.value("label", "");
-        t.defaultAction = file.value("default_action", "url");
+        if (auto it = file.find("label"); it != file.end() && it->is_string())
+            t.label = *it;
+        if (auto it = file.find("default_action"); it != file.end() && it->is_string())
+            t.defaultAction = *it;
         return t;
     };
     for (const auto& [name, file] : kinds)
@@ -219,6 +221,11 @@ DevResponse AdCatalog::adResponse(const DevRequest& request, const std::string& 
     ad["jsonp_url"] = request.baseURL + "/click?ad=" + std::to_string(id) + "&kind=" + QueryString::escape(choice.kind)
         + "&action=" + QueryString::escape(choice.action);
 
+    // Click faults ride on the click URL; "no_click_url:click_500" simply has none to carry them.
+    auto appendToClickURL = [&ad](const std::string& faultQuery) {
+        if (auto it = ad.find("jsonp_url"); it != ad.end() && it->is_string())
+            *it = it->get<std::string>() + faultQuery;
+    };
     bool truncateHalf = false;
     for (const auto& fault : choice.faults) {
         if (fault == "no_action")
@@ -248,11 +255,11 @@ DevResponse AdCatalog::adResponse(const DevRequest& request, const std::string& 
         else if (fault == "large")
             faults.large = largeAdBytes;
         else if (fault == "click_500")
-            ad["jsonp_url"] = ad["jsonp_url"].get<std::string>() + "&status=500";
+            appendToClickURL("&status=500");
         else if (fault == "click_empty")
-            ad["jsonp_url"] = ad["jsonp_url"].get<std::string>() + "&empty=1";
+            appendToClickURL("&empty=1");
         else if (fault == "click_not_json")
-            ad["jsonp_url"] = ad["jsonp_url"].get<std::string>() + "&malformed=1";
+            appendToClickURL("&malformed=1");
     }
     DevResponse response = DevResponse::json(ad);
     if (truncateHalf)

@@ -65,7 +65,7 @@ private:
         nlohmann::json ad = nlohmann::json::object();
         nlohmann::json click = nlohmann::json::object();
         std::string label;
-        std::string defaultAction;
+        std::string defaultAction = "url";
     };
     struct Expansion;
 

@@ -123,10 +123,10 @@ bool DevServer::start(std::string& error)
     if (!static_.load(options_.contentDir, error) || !ads_.load(options_.contentDir, error)
         || !ads_.setRotation(options_.adRotation, error))
         return false;
-    for (const auto& spec : options_.faults) {
+    for (const auto& pathAndQuery : options_.faults) {
         std::string path;
         Faults faults;
-        if (!FaultInjection::parseSpec(spec, path, faults, error))
+        if (!FaultInjection::parsePathAndQuery(pathAndQuery, path, faults, error))
             return false;
         faults_.arm(path, faults, -1, true);
     }
@@ -171,8 +171,17 @@ bool DevServer::start(std::string& error)
 
 void DevServer::onRequest(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer weakSelf)
 {
-    if (auto self = static_cast<std::weak_ptr<DevServer>*>(weakSelf)->lock())
+    auto self = static_cast<std::weak_ptr<DevServer>*>(weakSelf)->lock();
+    if (!self)
+        return;
+    try {
         self->handle(message);
+    } catch (const std::exception& error) {
+        // Nothing may unwind into libsoup; a slip in a canned ad is a 500, not a dead server.
+        soup_server_message_set_status(message, 500, nullptr);
+        std::string text = std::string("tapvert-devserver: ") + error.what() + "\n";
+        soup_server_message_set_response(message, "text/plain", SOUP_MEMORY_COPY, text.data(), text.size());
+    }
 }
 
 DevRequest DevServer::readRequest(SoupServerMessage* message) const

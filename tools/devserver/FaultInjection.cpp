@@ -76,18 +76,18 @@ bool FaultInjection::parse(const QueryString::Map& params, Faults& faults, std::
     return true;
 }
 
-bool FaultInjection::parseSpec(const std::string& spec, std::string& path, Faults& faults, std::string& error)
+bool FaultInjection::parsePathAndQuery(const std::string& pathAndQuery, std::string& path, Faults& faults, std::string& error)
 {
-    size_t question = spec.find('?');
-    path = spec.substr(0, question);
+    size_t question = pathAndQuery.find('?');
+    path = pathAndQuery.substr(0, question);
     if (path.empty() || path[0] != '/' || question == std::string::npos) {
         error = "a fault is written PATH?QUERY, for example /ad_source.php?status=500";
         return false;
     }
-    if (!parse(QueryString::parse(spec.substr(question + 1)), faults, error))
+    if (!parse(QueryString::parse(pathAndQuery.substr(question + 1)), faults, error))
         return false;
     if (!faults.any()) {
-        error = "'" + spec + "' names no fault";
+        error = "'" + pathAndQuery + "' names no fault";
         return false;
     }
     return true;

@@ -44,7 +44,7 @@ public:
     // is an error so that a test's typo does not pass silently.
     static bool parse(const QueryString::Map& params, Faults& faults, std::string& error);
     // "PATH?QUERY" as given to --fault.
-    static bool parseSpec(const std::string& spec, std::string& path, Faults& faults, std::string& error);
+    static bool parsePathAndQuery(const std::string& pathAndQuery, std::string& path, Faults& faults, std::string& error);
 
     // `times` < 0 arms the path for every request. Faults armed with `permanent` (the
     // command line's) survive disarm().
