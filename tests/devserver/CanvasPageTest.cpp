@@ -124,7 +124,9 @@ TEST_F(CanvasPageTest, ProbeFeedAndBridgeWorkInARealWebView)
     EXPECT_EQ(evaluate("document.getElementById('title').children.length"), "0");
     EXPECT_TRUE(waitFor([&] { return contentPageRequested(); }));
 
+    // One tap at a time: a second navigation in the same turn would replace the first.
     evaluate("document.getElementById('open').click()");
+    ASSERT_TRUE(waitFor([&] { return bridgeMessages_.size() >= 1; }));
     evaluate("document.getElementById('close').click()");
     ASSERT_TRUE(waitFor([&] { return bridgeMessages_.size() >= 2; }));
     platform::GCharPtr escaped(g_uri_escape_string(content.c_str(), nullptr, FALSE));
