@@ -42,8 +42,8 @@ std::optional<URL> urlOf(GUri* uri) {
     return URL::parse(text.get());
 }
 
-HTTPResponse responseOf(SoupMessage* message, const URL& fallbackURL) {
-    HTTPResponse response{urlOf(soup_message_get_uri(message)).value_or(fallbackURL), 0, {}};
+HTTPResponse responseOf(SoupMessage* message, const URL& url) {
+    HTTPResponse response{url, 0, {}};
     response.statusCode = static_cast<int>(soup_message_get_status(message));
     SoupMessageHeadersIter iterator;
     soup_message_headers_iter_init(&iterator, soup_message_get_response_headers(message));
@@ -115,7 +115,13 @@ struct HTTPConnection::State : std::enable_shared_from_this<State> {
     std::optional<goffset> expectedLength; // the body length the response promised, when we can check it
     goffset receivedLength = 0;
     bool headRequest = false;
+    bool restarted = false;           // followed a redirect (or was otherwise re-sent)
+    std::optional<URL> latestURL;     // the address asked for after the latest restart
+    gint64 lastProgress = 0;          // monotonic microseconds
     bool done = false;
+
+    // The address the current response comes from; parsed only once a redirect changed it.
+    const URL& currentURL() const { return restarted && latestURL ? *latestURL : requestURL; }
 
     explicit State(URL url) : requestURL(std::move(url)) {}
 
@@ -155,15 +161,22 @@ struct HTTPConnection::State : std::enable_shared_from_this<State> {
         if (finished.didFinishLoading) finished.didFinishLoading();
     }
 
-    // The time-out counts from the latest sign of progress.
-    void armTimeout() {
+    // The time-out counts from the latest sign of progress. One timer runs per exchange;
+    // progress only moves a time stamp, and the timer, when it fires early, waits out the rest.
+    void noteProgress() { lastProgress = g_get_monotonic_time(); }
+
+    void startTimeout(gint64 delayMicroseconds) {
         timeoutSource.reset();
         if (done || !(timeoutInterval > 0) || !std::isfinite(timeoutInterval)) return;
-        double milliseconds = std::min(timeoutInterval * 1000.0, double(G_MAXUINT));
-        GSource* source = g_timeout_source_new(static_cast<guint>(std::ceil(milliseconds)));
+        double milliseconds = std::min(std::ceil(double(delayMicroseconds) / 1000.0), double(G_MAXUINT));
+        GSource* source = g_timeout_source_new(static_cast<guint>(std::max(milliseconds, 0.0)));
         g_source_set_callback(source, &State::onTimeout, this, nullptr);
         g_source_attach(source, RunLoop::main().context());
         timeoutSource.reset(source);
+    }
+
+    gint64 timeoutMicroseconds() const {
+        return static_cast<gint64>(std::min(timeoutInterval * 1e6, double(G_MAXINT64 / 2)));
     }
 
     static gboolean onTimeout(gpointer data) {
@@ -171,6 +184,11 @@ struct HTTPConnection::State : std::enable_shared_from_this<State> {
         // The source ends by returning G_SOURCE_REMOVE; release our handle without destroying
         // it under its own dispatch.
         if (GSource* source = self->timeoutSource.release()) g_source_unref(source);
+        gint64 idle = g_get_monotonic_time() - self->lastProgress;
+        if (idle < self->timeoutMicroseconds()) {
+            self->startTimeout(self->timeoutMicroseconds() - idle);
+            return G_SOURCE_REMOVE;
+        }
         self->fail(Error::withDescription(URLError::kDomain, URLError::TimedOut, "The request timed out."));
         return G_SOURCE_REMOVE;
     }
@@ -178,20 +196,25 @@ struct HTTPConnection::State : std::enable_shared_from_this<State> {
     static void onGotHeaders(SoupMessage* message, gpointer data) {
         auto self = static_cast<State*>(data)->shared_from_this();
         if (self->done) return;
-        self->lastHead = responseOf(message, self->requestURL);
-        self->armTimeout();
+        self->noteProgress();
+        // Only a redirect's head is needed later (by onRestarted); the final one is read in onSent.
+        guint status = soup_message_get_status(message);
+        if (status >= 300 && status < 400 && self->client.willRedirect)
+            self->lastHead = responseOf(message, self->currentURL());
+        else
+            self->lastHead.reset();
     }
 
     static void onRestarted(SoupMessage* message, gpointer data) {
         auto self = static_cast<State*>(data)->shared_from_this();
         if (self->done) return;
         std::optional<HTTPResponse> head = std::exchange(self->lastHead, std::nullopt);
-        self->armTimeout();
-        if (!head || !head->isRedirect() || !self->client.willRedirect) return;
-        if (std::optional<URL> next = urlOf(soup_message_get_uri(message))) {
-            self->client.willRedirect(*head, *next);
-            self->releaseClientIfDone();
-        }
+        self->noteProgress();
+        self->restarted = true;
+        self->latestURL = urlOf(soup_message_get_uri(message));
+        if (!head || !head->isRedirect() || !self->client.willRedirect || !self->latestURL) return;
+        self->client.willRedirect(*head, *self->latestURL);
+        self->releaseClientIfDone();
     }
 
     // Async completions carry a shared_ptr to the state, so it outlives its connection
@@ -211,10 +234,10 @@ struct HTTPConnection::State : std::enable_shared_from_this<State> {
         }
         state.body = owned;
         state.lastHead.reset();
+        state.noteProgress();
         state.expectedLength = promisedBodyLength(state.message.get(), state.headRequest);
-        state.armTimeout();
         if (state.client.didReceiveResponse) {
-            state.client.didReceiveResponse(responseOf(state.message.get(), state.requestURL));
+            state.client.didReceiveResponse(responseOf(state.message.get(), state.currentURL()));
             state.releaseClientIfDone();
         }
         if (!state.done) state.readNext(std::move(holder));
@@ -248,7 +271,7 @@ struct HTTPConnection::State : std::enable_shared_from_this<State> {
             return;
         }
         state.receivedLength += static_cast<goffset>(size);
-        state.armTimeout();
+        state.noteProgress();
         if (state.client.didReceiveData) {
             state.client.didReceiveData(std::string_view(chunk, size));
             state.releaseClientIfDone();
@@ -293,7 +316,8 @@ std::unique_ptr<HTTPConnection> HTTPConnection::start(const HTTPRequest& request
     g_signal_connect(message, "restarted", G_CALLBACK(&State::onRestarted), state.get());
 
     state->activity = std::make_unique<RunLoop::Activity>(RunLoop::main());
-    state->armTimeout();
+    state->noteProgress();
+    state->startTimeout(state->timeoutMicroseconds());
     soup_session_send_async(sharedSession(), message, G_PRIORITY_DEFAULT, state->cancellable.get(), &State::onSent,
                             new State::Holder(state));
     return std::unique_ptr<HTTPConnection>(new HTTPConnection(std::move(state)));

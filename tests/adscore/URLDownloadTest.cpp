@@ -161,7 +161,9 @@ TEST_F(URLDownloadTest, FailuresReportTheirCodeOnce) {
         EXPECT_EQ(receiver->error->domain, "kTapvertURLDownloadErrorDomain");
         EXPECT_EQ(receiver->error->code, c.code);
         EXPECT_TRUE(receiver->error->userInfo.empty());
-        if (c.data) EXPECT_EQ(receiver->data, c.data);
+        if (c.data) {
+            EXPECT_EQ(receiver->data, c.data);
+        }
     }
 }
 

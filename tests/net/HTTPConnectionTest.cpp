@@ -232,7 +232,9 @@ TEST_F(HTTPConnectionTest, NothingIsReportedAfterCancelOrDestructionInsideACallb
         RunLoop::main().runUntil([] { return false; }, 0.3);
         EXPECT_EQ(recorder.events, (std::vector<std::string>{"response"}));
         EXPECT_EQ(recorder.chunks, 0);
-        if (!destroy) EXPECT_TRUE(connection->isDone());
+        if (!destroy) {
+            EXPECT_TRUE(connection->isDone());
+        }
     }
 }
 
@@ -257,7 +259,9 @@ TEST_F(HTTPConnectionTest, ReloadPolicyAsksCachesOnTheWayToRevalidate) {
         ASSERT_EQ(log.size(), 1u);
         bool reload = policy == platform::CachePolicy::ReloadIgnoringCacheData;
         EXPECT_EQ(log[0].headers.count("Cache-Control"), reload ? 1u : 0u);
-        if (reload) EXPECT_EQ(log[0].headers["Cache-Control"], "no-cache");
+        if (reload) {
+            EXPECT_EQ(log[0].headers["Cache-Control"], "no-cache");
+        }
     }
 }
 
