@@ -1,0 +1,105 @@
+#include "tests/ads/AdTestEnvironment.h"
+
+#include "ads/core/TapvertAdServers.h"
+#include "ads/core/TapvertITunesURLCleaner.h"
+#include "ads/core/TapvertImageCache.h"
+#include "ads/core/TapvertLocalizer.h"
+#include "ads/core/TapvertLocationManager.h"
+#include "ads/core/TapvertURLDownload.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/UserLocale.h"
+#include "platform/ui/Application.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace adtest {
+
+namespace {
+
+// Canned ads beside the server's own, for the response rules its kinds do not show.
+const std::pair<const char*, const char*> kExtraKinds[] = {
+    {"bannersearch", R"({"ad": {"banner": "${BASE}/static/iphone/img/banner.png", "20": 1}})"},
+    {"blankpixels", R"({"ad": {"banner": "${BASE}/static/iphone/img/banner.png", "cpm_url": "", "tracking_pixel": ""}})"},
+    {"markup", R"({"ad": {"text": "t", "204": "/static/iphone/img/ad_icon.png", "markup": {"v": []}}})"},
+    {"numbertext", R"({"ad": {"text": 5, "204": "/static/iphone/img/ad_icon.png"}})"},
+    {"callicon", R"({"ad": {"text": "Call us", "204": "/static/iphone/img/ad_icon.png", "18": "call"}})"},
+    {"missingicon", R"({"ad": {"text": "No icon", "204": "/static/iphone/img/ad_icon.png", "18": "nosuchicon"}})"},
+};
+
+std::string makeTemporaryDirectory(const char* prefix) {
+    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+} // namespace
+
+void AdTest::SetUpTestSuite() {
+    namespace fs = std::filesystem;
+    contentDir_ = makeTemporaryDirectory("ads-content");
+    fs::copy(fs::path(TOLLYWUMP_SOURCE_DIR) / "tools/devserver/content", contentDir_, fs::copy_options::recursive);
+    for (const auto& [name, body] : kExtraKinds) {
+        std::ofstream(fs::path(contentDir_) / "ads/kinds" / (std::string(name) + ".json")) << body;
+    }
+    server_ = new testsupport::DevServerProcess({"--content-dir", contentDir_});
+}
+
+void AdTest::TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+    std::error_code ignored;
+    std::filesystem::remove_all(contentDir_, ignored);
+}
+
+void AdTest::SetUp() {
+    ASSERT_TRUE(server_ && server_->isRunning()) << (server_ ? server_->startError() : "no server");
+    loop().useManualClock();
+    documents_ = makeTemporaryDirectory("ads-documents");
+    platform::FileSystem::setDocumentsDirectoryOverride(documents_);
+    platform::UserLocale::setOverride(platform::UserLocale{{"fr", "de"}, "fr_FR"});
+    platform::DeviceIdentity device{"Test PC", "Debian GNU/Linux", "12", "x86_64", std::string(kDeviceIdentifier)};
+    platform::Device::setOverride(device);
+    tapvert::TapvertURLDownload::resetUserAgentForTesting();
+    tapvert::TapvertImageCache::resetForTesting();
+    tapvert::TapvertLocalizer::resetForTesting();
+    tapvert::TapvertLocationManager::resetForTesting();
+    tapvert::TapvertAdServers::useAdServer(server_->baseURL());
+    tapvert::TapvertITunesURLCleaner::resetHostsForTesting();
+    tapvert::TapvertITunesURLCleaner::addStoreHost("localhost");
+    platform::Application::shared().resetForTesting();
+    platform::Application::shared().setLaunchesURLs(false);
+    server_->clearRequestLog();
+}
+
+void AdTest::TearDown() {
+    settle();
+    tapvert::TapvertAdServers::useDefaults();
+    platform::FileSystem::setDocumentsDirectoryOverride(std::nullopt);
+    platform::UserLocale::setOverride(std::nullopt);
+    platform::Device::setOverride(std::nullopt);
+    std::error_code ignored;
+    std::filesystem::remove_all(documents_, ignored);
+}
+
+std::vector<testsupport::LoggedRequest> AdTest::requestsTo(const std::string& path) {
+    std::vector<testsupport::LoggedRequest> matching;
+    for (auto& request : server_->requestLog())
+        if (request.path == path) matching.push_back(request);
+    return matching;
+}
+
+std::shared_ptr<tapvert::TapvertAd> AdTest::loadAd(const std::shared_ptr<TestPublisher>& publisher,
+                                                   const std::shared_ptr<RecordingOwner>& owner) {
+    auto ad = tapvert::TapvertAd::create(0);
+    ad->setDelegate(publisher);
+    ad->setAdDelegate(owner);
+    int before = owner->results();
+    ad->request();
+    waitFor([&] { return owner->results() > before; });
+    return ad;
+}
+
+} // namespace adtest
