@@ -34,9 +34,11 @@ void SimulatedLocationService::start() {
     ++startCount_;
     if (!fixedLocation_) return;
     std::weak_ptr<SimulatedLocationService> weak = shared_from_this();
-    RunLoop::main().post([weak] {
+    int run = startCount_;
+    RunLoop::main().post([weak, run] {
         auto self = weak.lock();
-        if (!self || !self->running_ || !self->fixedLocation_) return;
+        // Only the latest start reports, and only while it still runs.
+        if (!self || !self->running_ || self->startCount_ != run || !self->fixedLocation_) return;
         Location fix = *self->fixedLocation_;
         fix.horizontalAccuracy = kFixedLocationAccuracy;
         fix.timestamp = Date::now();
