@@ -60,7 +60,11 @@ bool TapvertImageCache::isAcceptableName(const std::string& name) {
 std::optional<std::string> TapvertImageCache::pathForName(const std::string& name) {
     if (isAcceptableName(name)) return platform::FileSystem::joinPath(imageCacheDirectory(), name);
     std::lock_guard lock(refusedMutex_);
-    if (refusedNames_.insert(name).second) {
+    // Names are remembered only up to a bound, so a server cannot grow this set forever;
+    // past it a refusal is logged every time.
+    bool firstTime = refusedNames_.count(name) == 0;
+    if (firstTime && refusedNames_.size() < kRememberedRefusals) refusedNames_.insert(name);
+    if (firstTime) {
         platform::GCharPtr printable(g_strescape(std::string(name).c_str(), nullptr));
         // g_strescape stops at a NUL; say so rather than show a shortened name as the whole.
         bool hasNul = name.find('\0') != std::string::npos;

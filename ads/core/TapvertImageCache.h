@@ -53,6 +53,7 @@ private:
     // The file's path, or nothing (and a log line the first time) for a refused name.
     std::optional<std::string> pathForName(const std::string& name);
 
+    static constexpr size_t kRememberedRefusals = 1024;
     std::mutex refusedMutex_;
     std::set<std::string> refusedNames_;
 };

@@ -29,7 +29,8 @@ struct HTTPRequest {
     // Sent as is, with a Content-Length and no Content-Type unless the headers name one.
     std::optional<std::string> body;
     // Seconds the exchange may stay without progress (no connection, no response, no bytes)
-    // before it fails with URLError::TimedOut. Real time, whatever the run loop's clock.
+    // before it fails with URLError::TimedOut; 0 or less waits for ever. Real time, whatever
+    // the run loop's clock.
     double timeoutInterval = kDefaultTimeoutInterval;
     CachePolicy cachePolicy = CachePolicy::UseProtocolCachePolicy;
 

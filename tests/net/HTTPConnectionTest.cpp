@@ -214,26 +214,39 @@ TEST_F(HTTPConnectionTest, FailuresCarryTheirURLErrorCode) {
 }
 
 TEST_F(HTTPConnectionTest, NothingIsReportedAfterCancelOrDestructionInsideACallback) {
-    for (bool destroy : {false, true}) {
-        SCOPED_TRACE(destroy ? "destroyed" : "cancelled");
-        Recorder recorder;
-        std::unique_ptr<HTTPConnection> connection;
-        auto client = recorder.client();
-        auto record = client.didReceiveResponse;
-        client.didReceiveResponse = [&, record](const HTTPResponse& r) {
-            record(r);
-            if (destroy)
-                connection.reset();
-            else
-                connection->cancel();
-        };
-        connection = HTTPConnection::start(requestFor("/pixel/tracking?large=300000"), std::move(client));
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder.response.has_value(); }));
-        RunLoop::main().runUntil([] { return false; }, 0.3);
-        EXPECT_EQ(recorder.events, (std::vector<std::string>{"response"}));
-        EXPECT_EQ(recorder.chunks, 0);
-        if (!destroy) {
-            EXPECT_TRUE(connection->isDone());
+    for (bool inRedirect : {false, true}) {
+        for (bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(destroy ? "destroyed" : "cancelled") + (inRedirect ? " on redirect" : " on response"));
+            Recorder recorder;
+            std::unique_ptr<HTTPConnection> connection;
+            auto stop = [&] {
+                if (destroy)
+                    connection.reset();
+                else
+                    connection->cancel();
+            };
+            auto client = recorder.client();
+            if (inRedirect) {
+                client.willRedirect = [&, record = client.willRedirect](const HTTPResponse& r, const URL& next) {
+                    record(r, next);
+                    stop();
+                };
+            } else {
+                client.didReceiveResponse = [&, record = client.didReceiveResponse](const HTTPResponse& r) {
+                    record(r);
+                    stop();
+                };
+            }
+            std::string body = "/pixel/tracking?large=300000";
+            connection = HTTPConnection::start(
+                requestFor(inRedirect ? "/redirect?n=2&to=" + server_->baseURL() + body : body), std::move(client));
+            ASSERT_TRUE(RunLoop::main().runUntil([&] { return !recorder.events.empty(); }));
+            RunLoop::main().runUntil([] { return false; }, 0.3);
+            EXPECT_EQ(recorder.events, (std::vector<std::string>{inRedirect ? "redirect" : "response"}));
+            EXPECT_EQ(recorder.chunks, 0);
+            if (!destroy) {
+                EXPECT_TRUE(connection->isDone());
+            }
         }
     }
 }

@@ -1,0 +1,276 @@
+#include "ads/core/TapvertController.h"
+
+#include "ads/core/TapvertAd.h"
+#include "ads/core/TapvertView.h"
+#include "ads/views/TapvertOldSchoolSingleAdView.h"
+#include "ads/views/TapvertSingleAdView.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
+
+namespace tapvert {
+
+std::shared_ptr<TapvertController> TapvertController::create() {
+    return std::shared_ptr<TapvertController>(new TapvertController());
+}
+
+TapvertController::~TapvertController() {
+    for (auto* ad : {&currentlyDisplayedAd_, &loadingAd_}) {
+        if (!*ad) continue;
+        (*ad)->setDelegate({});
+        (*ad)->setAdDelegate({});
+        ad->reset();
+    }
+    if (storeLinkCleaner_) storeLinkCleaner_->cancel();
+}
+
+// ---------------------------------------------------------------- requests
+
+std::shared_ptr<TapvertAd> TapvertController::createAdWithInitiatedAdRequest() {
+    auto ad = TapvertAd::create(0);
+    ad->setDelegate(delegate_);
+    ad->setAdDelegate(weak_from_this());
+    ad->request();
+    return ad;
+}
+
+void TapvertController::startFirstAdRequest() {
+    // The field is set before the request starts: a request that cannot even start fails at
+    // once, and that failure must find the ad where it looks for it.
+    currentlyDisplayedAd_ = TapvertAd::create(0);
+    currentlyDisplayedAd_->setDelegate(delegate_);
+    currentlyDisplayedAd_->setAdDelegate(weak_from_this());
+    currentlyDisplayedAd_->request();
+}
+
+void TapvertController::requestFreshAd() {
+    platform::Date now = platform::Date::now();
+    if (lastRequestForFreshAd_ && now.timeIntervalSince(*lastRequestForFreshAd_) < kFreshAdInterval) return;
+    lastRequestForFreshAd_ = now;
+
+    // An image banner stays until the host makes a new banner.
+    if (currentlyDisplayedAd_ && currentlyDisplayedAd_->medium() == TapvertAd::kMediumImageBanner) return;
+
+    // An ad still loading is dropped; whatever it reports later matches neither field.
+    if (loadingAd_) loadingAd_->setAdDelegate({});
+    loadingAd_ = TapvertAd::create(0);
+    loadingAd_->setDelegate(delegate_);
+    loadingAd_->setAdDelegate(weak_from_this());
+    loadingAd_->request();
+}
+
+// ---------------------------------------------------------------- load results
+
+void TapvertController::adDidLoad(const std::shared_ptr<TapvertAd>& ad) {
+    auto self = shared_from_this();
+    if (ad && ad == currentlyDisplayedAd_) {
+        auto banner = view();
+        if (auto publisher = delegate(); publisher && banner) publisher->didReceiveAd(*banner);
+        showFirstAdView(ad);
+    } else if (ad && ad == loadingAd_) {
+        swapInAdView(ad);
+    }
+}
+
+void TapvertController::showFirstAdView(const std::shared_ptr<TapvertAd>& ad) {
+    auto banner = view();
+    if (!banner) return;
+    auto adView = createSingleAdViewWithAd(ad);
+    adView->setTag(kCurrentAdViewTag);
+    banner->addSubview(adView);
+}
+
+namespace {
+
+// The ad view on the banner: the direct subview with `tag` (the ad views' own subviews may
+// carry tags of their own).
+std::shared_ptr<platform::View> subviewWithTag(const platform::View& banner, int tag) {
+    for (const auto& subview : banner.subviews())
+        if (subview->tag() == tag) return subview;
+    return nullptr;
+}
+
+} // namespace
+
+void TapvertController::swapInAdView(const std::shared_ptr<TapvertAd>& ad) {
+    auto banner = view();
+    if (banner) {
+        std::shared_ptr<platform::View> oldView = subviewWithTag(*banner, kCurrentAdViewTag);
+        auto newView = createSingleAdViewWithAd(ad);
+        newView->setTag(kCurrentAdViewTag);
+        if (oldView) oldView->setTag(kOutgoingAdViewTag);
+
+        // The outgoing view rides along as the animation's context until the flip has ended.
+        platform::View::beginAnimations(kNewAdAnimationID, oldView);
+        platform::View::setAnimationDuration(kNewAdAnimationDuration);
+        platform::View::setAnimationTransition(platform::ViewAnimationTransition::FlipFromRight, banner, true);
+        platform::View::setAnimationDelegate(weak_from_this());
+        std::weak_ptr<TapvertController> weak = weak_from_this();
+        platform::View::setAnimationDidStopSelector(
+            [weak](const std::string& animationID, bool finished, const std::any& context) {
+                auto self = weak.lock();
+                if (!self) return;
+                auto* outgoing = std::any_cast<std::shared_ptr<platform::View>>(&context);
+                self->newAdAnimationDidStop(animationID, finished, outgoing ? *outgoing : nullptr);
+            });
+        banner->addSubview(newView);
+        if (oldView) oldView->removeFromSuperview();
+        platform::View::commitAnimations();
+    }
+
+    if (currentlyDisplayedAd_) {
+        currentlyDisplayedAd_->setDelegate({});
+        currentlyDisplayedAd_->setAdDelegate({});
+    }
+    currentlyDisplayedAd_ = std::move(loadingAd_);
+    loadingAd_.reset();
+}
+
+void TapvertController::newAdAnimationDidStop(const std::string&, bool, const std::shared_ptr<platform::View>& context) {
+    if (context) context->removeFromSuperview();
+}
+
+void TapvertController::adDidFailToLoad(const std::shared_ptr<TapvertAd>& ad) {
+    auto self = shared_from_this();
+    if (ad && ad == currentlyDisplayedAd_) {
+        auto banner = view();
+        if (auto publisher = delegate(); publisher && banner) publisher->didFailToReceiveAd(*banner);
+        // The delegate may have dropped the banner, and with it this controller: `self` keeps
+        // it for the rest of this call.
+        if (currentlyDisplayedAd_ == ad) {
+            ad->setDelegate({});
+            ad->setAdDelegate({});
+            currentlyDisplayedAd_.reset();
+        }
+    } else if (ad && ad == loadingAd_) {
+        ad->setDelegate({});
+        ad->setAdDelegate({});
+        loadingAd_.reset();
+    }
+}
+
+// ---------------------------------------------------------------- ad views
+
+std::shared_ptr<TapvertSingleAdView> TapvertController::createSingleAdViewWithAd(const std::shared_ptr<TapvertAd>& ad) {
+    platform::Rect frame;
+    if (auto banner = view()) frame = banner->bounds();
+    // A markup ad shows its flex container, and a search ad (medium 2) its search banner, once
+    // those views exist; until then every ad shows in the classic banner.
+    std::shared_ptr<TapvertSingleAdView> adView = TapvertOldSchoolSingleAdView::create(frame);
+    adView->setAd(ad);
+    adView->setController(weak_from_this());
+    return adView;
+}
+
+platform::Size TapvertController::adSize() {
+    if (auto banner = view()) return banner->bounds().size;
+    return {};
+}
+
+// ---------------------------------------------------------------- clicks
+
+void TapvertController::click(TapvertSingleAdView& adView) {
+    if (auto ad = adView.ad()) ad->click();
+    adView.animateForClick();
+}
+
+void TapvertController::click(TapvertSingleAdView& adView, const json::JSONDictionary& data) {
+    if (auto ad = adView.ad()) ad->clickWithData(data);
+    adView.animateForClick();
+}
+
+void TapvertController::restoreAdAfterClickAnimationIfPossibleForAd(const std::shared_ptr<TapvertAd>& ad) {
+    auto banner = view();
+    if (!banner) return;
+    auto current = std::dynamic_pointer_cast<TapvertSingleAdView>(subviewWithTag(*banner, kCurrentAdViewTag));
+    if (current && ad && current->ad() == ad) current->restoreAdAfterClickAnimation();
+}
+
+void TapvertController::clickDidFail(const std::shared_ptr<TapvertAd>& ad) {
+    auto self = shared_from_this();
+    restoreAdAfterClickAnimationIfPossibleForAd(ad);
+    // The search screen, once it exists, gives the screen back here.
+}
+
+void TapvertController::clickDidSucceed(const std::shared_ptr<TapvertAd>& ad, const json::JSONDictionary& response) {
+    auto self = shared_from_this();
+    restoreAdAfterClickAnimationIfPossibleForAd(ad);
+
+    const json::JSONValue& redirect = response["redirect_url"];
+    std::optional<std::string> acquisitionURL;
+    if (response["acquisition_url"].isString()) acquisitionURL = response["acquisition_url"].stringUTF8();
+
+    // A click answer without a usable destination has nowhere to send the user: it ends like a
+    // failed click instead of handing nothing to a destination.
+    std::optional<platform::URL> url;
+    if (redirect.isString()) url = platform::URL::parse(redirect.stringUTF8());
+    if (!url) {
+        platform::logf("Tapvert: click answer without a usable redirect_url");
+        clickDidFail(ad);
+        return;
+    }
+
+    const std::string action = ad ? ad->action().value_or("") : "";
+    if (action == "app" || action == "itunes" || TapvertITunesURLCleaner::isITunesURL(*url)) {
+        if (storeLinkCleaner_) storeLinkCleaner_->cancel();
+        storeLinkCleaner_ = TapvertITunesURLCleaner::create(*url, weak_from_this());
+        // A link already on the store was opened at once; there is nothing to wait for.
+        if (storeLinkCleaner_ && !storeLinkCleaner_->isWalking()) storeLinkCleaner_.reset();
+    } else if (action == "url") {
+        launchWebClick(*url);
+    } else if (action == "canvas") {
+        displayCanvasWithURL(*url, ad);
+    } else if (action == "call") {
+        displayClickToCall(*url, acquisitionURL);
+    } else if (action == "contact") {
+        displayClickToContact(*url, response["contact"], acquisitionURL);
+    } else {
+        openWithSystem(*url);
+    }
+}
+
+void TapvertController::launchWebClick(const platform::URL& url) {
+    auto publisher = delegate();
+    if (publisher && !publisher->useEmbeddedWebView()) {
+        if (!publisher->presentWebView(url)) openWithSystem(url);
+        return;
+    }
+    displayEmbeddedBrowserWithURL(url);
+}
+
+void TapvertController::cleaner(TapvertITunesURLCleaner& cleaner, const platform::URL& url) {
+    auto self = shared_from_this();
+    openWithSystem(url);
+    if (storeLinkCleaner_.get() == &cleaner) storeLinkCleaner_.reset();
+}
+
+void TapvertController::openWithSystem(const platform::URL& url) { platform::Application::shared().openURL(url); }
+
+// The destinations below get screens of their own later (embedded browser, canvas, click to
+// call, contacts, search screen); until then the system's URL handler opens what they would.
+
+void TapvertController::displayEmbeddedBrowserWithURL(const platform::URL& url) { openWithSystem(url); }
+
+void TapvertController::displayCanvasWithURL(const platform::URL& url, const std::shared_ptr<TapvertAd>&) {
+    openWithSystem(url);
+}
+
+void TapvertController::displayClickToCall(const platform::URL& url, const std::optional<std::string>&) {
+    openWithSystem(url);
+}
+
+void TapvertController::displayClickToContact(const platform::URL& url, const json::JSONValue&,
+                                              const std::optional<std::string>&) {
+    openWithSystem(url);
+}
+
+void TapvertController::displaySearchWithAd(const std::shared_ptr<TapvertAd>& ad, const std::string& placeholderText,
+                                            const std::string& webpageURL) {
+    presentSearchScreen(ad, placeholderText, webpageURL);
+}
+
+void TapvertController::presentSearchScreen(const std::shared_ptr<TapvertAd>&, const std::string&,
+                                            const std::string& webpageURL) {
+    if (auto url = platform::URL::parse(webpageURL)) openWithSystem(*url);
+}
+
+} // namespace tapvert
