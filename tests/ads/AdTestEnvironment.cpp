@@ -26,6 +26,7 @@ const std::pair<const char*, const char*> kExtraKinds[] = {
     {"markup", R"({"ad": {"text": "t", "204": "/static/iphone/img/ad_icon.png", "markup": {"v": []}}})"},
     {"numbertext", R"({"ad": {"text": 5, "204": "/static/iphone/img/ad_icon.png"}})"},
     {"callicon", R"({"ad": {"text": "Call us", "204": "/static/iphone/img/ad_icon.png", "18": "call"}})"},
+    {"noredirect", R"({"ad": {"text": "Nowhere", "204": "/static/iphone/img/ad_icon.png"}, "click": {"redirect_url": null}})"},
     {"missingicon", R"({"ad": {"text": "No icon", "204": "/static/iphone/img/ad_icon.png", "18": "nosuchicon"}})"},
 };
 
