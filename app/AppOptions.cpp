@@ -1,5 +1,6 @@
 #include "app/AppOptions.h"
 
+#include "ads/core/TapvertVersion.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/URL.h"
 #include "platform/location/SimulatedLocationService.h"
@@ -124,7 +125,9 @@ std::string usageText() {
            "  --version                    show the version\n";
 }
 
-std::string versionText() { return std::string("tollywump ") + TOLLYWUMP_VERSION + "\n"; }
+std::string versionText() {
+    return std::string("tollywump ") + TOLLYWUMP_VERSION + "\nTapvert ad library " + tapvert::kTapvertSDKVersion + "\n";
+}
 
 std::string resolveResourceDirectory(const AppOptions& options, const std::string& executablePath) {
     if (options.resourceDirectory) return *options.resourceDirectory;
