@@ -60,7 +60,7 @@ void TapvertAd::request() {
 }
 
 void TapvertAd::loadBrowserIcons() {
-    state_ = kStateLoadingBrowserIcons;
+    setState(kStateLoadingBrowserIcons);
     auto publisher = delegate();
     if (!publisher || publisher->useEmbeddedWebView()) {
         auto cache = TapvertImageCache::sharedCache();
@@ -77,7 +77,7 @@ void TapvertAd::loadBrowserIcons() {
 }
 
 void TapvertAd::browserIconsDidFinishLoading() {
-    state_ = kStateReadyToRequest;
+    setState(kStateReadyToRequest);
     requestAdFromServer();
 }
 
@@ -97,7 +97,7 @@ std::string TapvertAd::requestURL() const {
 void TapvertAd::requestAdFromServer() {
     if (state_ != kStateReadyToRequest) return;
     std::string url = requestURL();
-    state_ = kStateRequestSent;
+    setState(kStateRequestSent);
     addDownload(url, std::nullopt, std::nullopt);
 }
 
@@ -246,7 +246,7 @@ void TapvertAd::didFinishParsingAdData(const json::JSONValue& parsed) {
         return;
     }
     if (const json::JSONValue* markup = response->find("markup"); markup && markup->isDictionary()) {
-        state_ = kStateLoadingFlexAd;
+        setState(kStateLoadingFlexAd);
         // The flex ad builder goes here: it is given the markup, this ad as its delegate, the
         // publisher's delegate and the frame (0, 0, adSize), and reports through
         // flexAdDidLoad() or flexAd(flexAd, error). Until it exists a markup ad cannot be
@@ -263,7 +263,7 @@ void TapvertAd::didFinishParsingAdData(const json::JSONValue& parsed) {
         return;
     }
 
-    state_ = kStateLoadingImages;
+    setState(kStateLoadingImages);
     addDownload(*imageURL, std::string(kUserImageIdentifier), std::nullopt);
     if (state_ != kStateLoadingImages) return;
     auto cache = TapvertImageCache::sharedCache();
@@ -278,15 +278,20 @@ void TapvertAd::didFinishParsingAdData(const json::JSONValue& parsed) {
 
 void TapvertAd::requestDidSucceed() {
     auto self = shared_from_this();
-    state_ = kStateReady;
+    setState(kStateReady);
     if (auto owner = adDelegate()) owner->adDidLoad(self);
 }
 
 void TapvertAd::requestDidFail() {
     auto self = shared_from_this();
     cancelActiveDownloads();
-    state_ = kStateFailed;
+    setState(kStateFailed);
     if (auto owner = adDelegate()) owner->adDidFailToLoad(self);
+}
+
+void TapvertAd::setState(int state) {
+    state_ = state;
+    if (tracing_.stateChanged) tracing_.stateChanged(state);
 }
 
 void TapvertAd::cancelActiveDownloads() {
@@ -422,7 +427,7 @@ void TapvertAd::pixelDownloadDidFinish(const std::shared_ptr<TapvertURLDownload>
 void TapvertAd::click() { clickWithData(std::nullopt); }
 
 void TapvertAd::clickWithData(const std::optional<json::JSONDictionary>& data) {
-    state_ = kStateClicking;
+    setState(kStateClicking);
     std::optional<std::string> body;
     if (data) {
         try {
@@ -438,6 +443,7 @@ void TapvertAd::clickWithData(const std::optional<json::JSONDictionary>& data) {
             return;
         }
     }
+    if (tracing_.clickSent) tracing_.clickSent(body);
     addDownload(jsonpUrl_.value_or(""), std::nullopt, body);
 }
 
@@ -452,18 +458,19 @@ void TapvertAd::performClickWithData(const std::string& body) {
         clickDidFail();
         return;
     }
+    if (tracing_.clickAnswered) tracing_.clickAnswered(response.dictionary());
     clickDidSucceedWithResponse(response.dictionary());
 }
 
 void TapvertAd::clickDidSucceedWithResponse(const json::JSONDictionary& response) {
     auto self = shared_from_this();
-    state_ = kStateReady;
+    setState(kStateReady);
     if (auto owner = adDelegate()) owner->clickDidSucceed(self, response);
 }
 
 void TapvertAd::clickDidFail() {
     auto self = shared_from_this();
-    state_ = kStateReady;
+    setState(kStateReady);
     if (auto owner = adDelegate()) owner->clickDidFail(self);
 }
 
@@ -487,7 +494,7 @@ std::string TapvertAd::description() const {
 
 void TapvertAd::receiveResponseForTesting(const json::JSONValue& response) {
     if (state_ != kStateNew) return;
-    state_ = kStateRequestSent;
+    setState(kStateRequestSent);
     didFinishParsingAdData(response);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -121,6 +122,15 @@ public:
     void downloadDidSucceed(const std::shared_ptr<TapvertURLDownload>& download);
     void downloadDidFail(const std::shared_ptr<TapvertURLDownload>& download);
 
+    // What the ad does, for tools and tests that want to watch it: every state it enters, the
+    // body of each click it sends (none for a GET) and each click answer it reads.
+    struct Tracing {
+        std::function<void(int state)> stateChanged;
+        std::function<void(const std::optional<std::string>& body)> clickSent;
+        std::function<void(const json::JSONDictionary& response)> clickAnswered;
+    };
+    void setTracing(Tracing tracing) { tracing_ = std::move(tracing); }
+
     // ---- tests ----
     // Handles `response` as if the ad server had sent it (the ad must be new); images and
     // icons are then fetched from the static-content server as usual.
@@ -151,6 +161,7 @@ private:
     void startPixelDownload(const std::string& url, const std::string& identifier);
     void pixelDownloadDidFinish(const std::shared_ptr<TapvertURLDownload>& download);
     void cancelActiveDownloads();
+    void setState(int state);
 
     std::weak_ptr<TapvertDelegate> delegate_;
     std::weak_ptr<TapvertAdDelegate> adDelegate_;
@@ -174,6 +185,7 @@ private:
     std::shared_ptr<TapvertFlexAd> flexAd_;
     // Pixel downloads in flight; each one's callbacks hold the ad until it ends.
     std::set<std::shared_ptr<TapvertURLDownload>> pixelDownloads_;
+    Tracing tracing_;
 };
 
 } // namespace tapvert

@@ -193,25 +193,37 @@ TEST_F(AdTest, EachKindOfAnswerLoadsOrFailsOnce) {
     }
 }
 
-TEST_F(AdTest, StatesRunFromNewToReady) {
-    auto publisher = std::make_shared<TestPublisher>();
-    publisher->testAction = "text";
-    auto owner = std::make_shared<RecordingOwner>();
-    auto ad = TapvertAd::create(0);
-    ad->setDelegate(publisher);
-    ad->setAdDelegate(owner);
-    std::vector<int> states{ad->state()};
-    ad->request();
-    states.push_back(ad->state());
-    waitFor([&] {
-        if (ad->state() != states.back()) states.push_back(ad->state());
-        return owner->results() > 0;
-    });
-    EXPECT_EQ(states, (std::vector<int>{0, 1, 3, 4, 6}));
-
-    // A second request() of the same ad does nothing.
-    ad->request();
-    EXPECT_EQ(ad->state(), TapvertAd::kStateReady);
+TEST_F(AdTest, StatesRunFromNewToReadyOrFailed) {
+    struct Case {
+        const char* selector;
+        std::vector<int> states;
+    };
+    const Case cases[] = {
+        {"text", {1, 2, 3, 4, 6, 8, 6}}, // loaded, then clicked
+        {"text:bad_icon", {1, 2, 3, 4, 7}},
+        {"text:http_500", {1, 2, 3, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selector);
+        auto publisher = std::make_shared<TestPublisher>();
+        publisher->testAction = c.selector;
+        auto owner = std::make_shared<RecordingOwner>();
+        auto ad = TapvertAd::create(0);
+        EXPECT_EQ(ad->state(), TapvertAd::kStateNew);
+        std::vector<int> states;
+        ad->setTracing({[&](int state) { states.push_back(state); }, nullptr, nullptr});
+        ad->setDelegate(publisher);
+        ad->setAdDelegate(owner);
+        ad->request();
+        waitFor([&] { return owner->results() > 0; });
+        if (owner->loaded) {
+            ad->click();
+            waitFor([&] { return owner->clicksSucceeded > 0; });
+        }
+        ad->request(); // only a new ad requests
+        settle();
+        EXPECT_EQ(states, c.states);
+    }
 }
 
 TEST_F(AdTest, CachedIconsAreNotFetchedAgain) {
