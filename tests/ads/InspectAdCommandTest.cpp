@@ -51,6 +51,9 @@ protected:
         std::vector<std::string> argv = {TOLLYWUMP_BINARY_DIR "/bin/tapvert-inspect", "--ad-server", server.baseURL()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<std::string> environment = {"XDG_DATA_HOME=" + dataHome, "LANGUAGE=de", "LANG=de_DE.UTF-8"};
+        // The sanitizer build's settings (leak suppressions for system libraries) go along.
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = g_getenv(name)) environment.push_back(std::string(name) + "=" + value);
         std::vector<char*> argvPointers, environmentPointers;
         for (auto& word : argv) argvPointers.push_back(word.data());
         argvPointers.push_back(nullptr);
