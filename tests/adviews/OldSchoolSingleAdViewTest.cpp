@@ -1,0 +1,249 @@
+// The classic banner: the text ad's layout (the worked example to the point), its drawing,
+// image banners, the action icon, and touches turned into clicks whose body the local ad
+// server receives.
+
+#include "AdViewTestFixture.h"
+
+#include "ads/core/TapvertController.h"
+#include "ads/views/TapvertOldSchoolSingleAdView.h"
+#include "ads/views/TapvertTextAdLayout.h"
+#include "json/JSONDeserializer.h"
+#include "tests/support/DevServerProcess.h"
+
+using namespace adviewtest;
+using namespace platform;
+using tapvert::TapvertOldSchoolSingleAdView;
+using tapvert::TapvertTextAdLayout;
+
+namespace {
+
+const Color kBase = Color::rgba(0.443, 0.514, 0.631, 1.0);
+
+class OldSchoolSingleAdViewTest : public AdViewTest {
+protected:
+    static void SetUpTestSuite() { server_ = new testsupport::DevServerProcess(); }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        AdViewTest::SetUp();
+        ASSERT_TRUE(server_->isRunning()) << server_->startError();
+        server_->clearRequestLog();
+        tapvert::TapvertAdServers::useAdServer(server_->baseURL());
+    }
+
+    std::shared_ptr<TapvertOldSchoolSingleAdView> banner(const std::shared_ptr<tapvert::TapvertAd>& ad) {
+        auto view = TapvertOldSchoolSingleAdView::create(Rect(0, 0, 320, 48));
+        view->setAd(ad);
+        return view;
+    }
+    static Color pixel(const Image& image, double x, double y) { return image.pixelColor(int(x), int(y)); }
+    static std::vector<testsupport::LoggedRequest> requestsTo(const std::string& path) {
+        std::vector<testsupport::LoggedRequest> found;
+        for (auto& request : server_->requestLog())
+            if (request.path == path) found.push_back(request);
+        return found;
+    }
+    // Lets loopback requests arrive and be logged.
+    static void settle() {
+        for (int i = 0; i < 5; ++i) loop().advance(0.1);
+    }
+
+    static inline testsupport::DevServerProcess* server_ = nullptr;
+};
+
+TEST_F(OldSchoolSingleAdViewTest, TextAdLayoutOfTheWorkedExample) {
+    Size constraint;
+    auto layout = TapvertTextAdLayout::compute(
+        {320, 48}, {38, 38}, {20, 20},
+        [&](Size given) {
+            constraint = given;
+            return Size{200, 16};
+        },
+        {60, 12});
+    EXPECT_EQ(layout.iconOuterSize, (Size{39, 39}));
+    EXPECT_EQ(layout.iconOrigin, (Point{4, 4.5}));
+    EXPECT_EQ(layout.textAreaLeft, 51);
+    EXPECT_EQ(layout.textAreaRight, 288);
+    EXPECT_EQ(constraint, (Size{237, 48})) << "measured in the text area's width and the view's height";
+    EXPECT_EQ(layout.textRect, Rect(51, 8, 200, 16));
+    ASSERT_TRUE(layout.captionRect);
+    EXPECT_EQ(*layout.captionRect, Rect(228, 28, 60, 12));
+    EXPECT_EQ(TapvertTextAdLayout::actionIconFrame({320, 48}, {20, 20}), Rect(296, 14, 20, 20));
+}
+
+TEST_F(OldSchoolSingleAdViewTest, CaptionOnlyUnderTextOfAtMost24PointsAlignedRight) {
+    struct Case {
+        Size text, caption;
+        std::optional<Rect> captionRect;
+        double textTop;
+    } cases[] = {
+        {{120, 24}, {60, 12}, Rect(228, 32, 60, 12), 4},
+        {{200, 25}, {60, 12}, std::nullopt, 11.5},
+        {{237, 32}, {60, 12}, std::nullopt, 8},
+        {{30, 16}, {75, 12}, Rect(288 - 75, 28, 75, 12), 8},
+    };
+    for (const auto& c : cases) {
+        auto layout = TapvertTextAdLayout::compute({320, 48}, {38, 38}, {20, 20}, [&](Size) { return c.text; }, c.caption);
+        SCOPED_TRACE(c.text.height);
+        EXPECT_EQ(layout.captionRect, c.captionRect);
+        EXPECT_EQ(layout.textRect.origin.y, c.textTop);
+    }
+
+    // With the real fonts: one line keeps the caption, a text that wraps loses it.
+    auto shortText = banner(textAd("Fresh pizza sounds"))->textAdLayout();
+    EXPECT_LE(shortText.textRect.height(), 24);
+    EXPECT_TRUE(shortText.captionRect);
+    auto longText = banner(textAd("Fresh pizza sounds for every occasion, delivered hot to your phone"))->textAdLayout();
+    EXPECT_GT(longText.textRect.height(), 24);
+    EXPECT_FALSE(longText.captionRect);
+    EXPECT_LE(longText.textRect.width(), longText.maximumTextWidth());
+}
+
+TEST_F(OldSchoolSingleAdViewTest, DrawsShineIconTextCaptionAndActionIcon) {
+    publisher->text = Color::rgba(1, 1, 1);
+    auto view = banner(textAd("Fresh pizza sounds"));
+    Image image = view->snapshot(1.0, loop().now());
+    std::string png = std::string(TOLLYWUMP_BINARY_DIR) + "/tests/adviews-text-banner.png";
+    image.writePNG(png);
+    auto layout = view->textAdLayout();
+
+    // The shine: the colour at half alpha over white at the top, the colour itself below 43.75 %.
+    EXPECT_TRUE(colorNear(pixel(image, 160, 0), Color::rgba((1 + kBase.red) / 2, (1 + kBase.green) / 2, (1 + kBase.blue) / 2)));
+    EXPECT_TRUE(colorNear(pixel(image, 160, 30), kBase));
+    EXPECT_TRUE(colorNear(pixel(image, 160, 47), kBase));
+    // The icon inside its rounded clip, the corner outside it left to the background.
+    EXPECT_TRUE(colorNear(pixel(image, 4 + 19, 4.5 + 19), kIconColor));
+    EXPECT_FALSE(colorNear(pixel(image, 4.5, 5), kIconColor, 0.1));
+    // The action icon at (296, 14), 20 x 20.
+    EXPECT_TRUE(colorNear(pixel(image, 306, 24), kActionColor));
+    EXPECT_EQ(view->actionIconView()->frame(), Rect(296, 14, 20, 20));
+
+    // White ink only inside the text and the caption rectangles.
+    auto inkIn = [&](const Rect& r) {
+        int ink = 0;
+        for (int y = int(r.minY()); y < int(r.maxY()); ++y)
+            for (int x = int(r.minX()); x < int(r.maxX()); ++x) ink += pixel(image, x, y).blue > 0.9;
+        return ink;
+    };
+    ASSERT_TRUE(layout.captionRect);
+    EXPECT_GT(inkIn(layout.textRect), 20);
+    EXPECT_GT(inkIn(*layout.captionRect), 10);
+    EXPECT_EQ(inkIn(Rect(layout.textRect.maxX() + 2, 2, layout.captionRect->minX() - layout.textRect.maxX() - 4, 44)), 0);
+    EXPECT_TRUE(view->dateOfFirstRender());
+}
+
+TEST_F(OldSchoolSingleAdViewTest, ImageBannerDrawsUnscaledAndFiresEachPixelOnce) {
+    json::JSONDictionary response{
+        {"banner", json::JSONValue::fromUTF8(server_->baseURL() + "/static/iphone/img/banner.png")},
+        {"6", json::JSONValue::fromUTF8("url")},
+        {"jsonp_url", json::JSONValue::fromUTF8(server_->baseURL() + "/click?ad=1&kind=banner&action=url")},
+        {"cpm_url", json::JSONValue::fromUTF8(server_->baseURL() + "/pixel/accounting?ad=1")},
+        {"tracking_pixel", json::JSONValue::fromUTF8(server_->baseURL() + "/pixel/tracking?ad=1")}};
+    const Color bannerColor = Color::rgba(0.2, 0.2, 0.8);
+    auto ad = tapvert::TapvertAd::loadedAdForTesting(response, solidImage({100, 20}, bannerColor),
+                                                     solidImage({20, 20}, kActionColor), publisher);
+    ASSERT_EQ(ad->medium(), tapvert::TapvertAd::kMediumImageBanner);
+    auto view = banner(ad);
+
+    Image image = view->snapshot(1.0, loop().now());
+    view->snapshot(1.0, loop().now());
+    EXPECT_TRUE(colorNear(pixel(image, 99, 19), bannerColor)) << "at its own size";
+    EXPECT_FALSE(colorNear(pixel(image, 101, 21), bannerColor)) << "not stretched to the banner";
+    EXPECT_TRUE(colorNear(pixel(image, 306, 24), kActionColor)) << "the action icon still shows";
+
+    ASSERT_TRUE(loop().runUntil([] { return requestsTo("/pixel/tracking").size() >= 1 && requestsTo("/pixel/accounting").size() >= 1; }));
+    view->snapshot(1.0, loop().now());
+    settle();
+    EXPECT_EQ(requestsTo("/pixel/accounting").size(), 1u);
+    EXPECT_EQ(requestsTo("/pixel/tracking").size(), 1u);
+}
+
+TEST_F(OldSchoolSingleAdViewTest, ReplacingTheAdReplacesTheActionIcon) {
+    auto view = banner(textAd());
+    auto first = view->actionIconView();
+    json::JSONDictionary response{{"text", json::JSONValue::fromUTF8("Call now")},
+                                  {"6", json::JSONValue::fromUTF8("call")},
+                                  {"204", json::JSONValue::fromUTF8("/x.png")},
+                                  {"jsonp_url", json::JSONValue::fromUTF8("http://127.0.0.1:9/click")}};
+    view->setAd(tapvert::TapvertAd::loadedAdForTesting(response, solidImage({38, 38}, kIconColor),
+                                                       solidImage({24, 30}, kActionColor), publisher));
+    EXPECT_EQ(first->superview(), nullptr);
+    auto second = view->actionIconView();
+    EXPECT_EQ(second->superview(), view);
+    EXPECT_EQ(second->frame(), Rect(320 - 4 - 24, 9, 24, 30));
+    EXPECT_EQ(view->clickAnimationView(), second);
+}
+
+// Taps through the application's touch delivery on a banner at the bottom of the window.
+class BannerTouchTest : public OldSchoolSingleAdViewTest {
+protected:
+    void SetUp() override {
+        OldSchoolSingleAdViewTest::SetUp();
+        window = showWindow();
+        controller = tapvert::TapvertController::create();
+        view = banner(textAd("Fresh pizza sounds", server_->baseURL() + "/click?ad=1&kind=text&action=url"));
+        view->setFrame(Rect(0, 432, 320, 48));
+        view->setController(controller);
+        window->addSubview(view);
+    }
+    void touch(TouchPhase phase, double x, double y) { app().sendTouch(phase, {x, y}); }
+    // The "interactions" of every click the server received.
+    static std::vector<std::vector<std::string>> clicksReceived() {
+        std::vector<std::vector<std::string>> clicks;
+        for (const auto& request : requestsTo("/click")) {
+            json::JSONValue body = json::JSONDeserializer::deserialize(request.body, nullptr);
+            std::vector<std::string> records;
+            for (const auto& record : body["interactions"].array()) records.push_back(record.stringUTF8());
+            clicks.push_back(records);
+        }
+        return clicks;
+    }
+
+    std::shared_ptr<Window> window;
+    std::shared_ptr<tapvert::TapvertController> controller;
+    std::shared_ptr<TapvertOldSchoolSingleAdView> view;
+};
+
+TEST_F(BannerTouchTest, TouchesBeforeTheFirstDrawAreAtTimeZeroThenCountFromIt) {
+    touch(TouchPhase::Began, 100.4, 450);
+    touch(TouchPhase::Cancelled, 100.4, 450);
+    EXPECT_EQ(*view->storedTouches(), (tapvert::TouchHistory{"0,100,18,0.000000"}));
+    EXPECT_FALSE(view->touched());
+
+    view->snapshot(1.0, loop().now()); // the first draw
+    at(4.25);
+    view->snapshot(1.0, loop().now()); // later draws change nothing
+    touch(TouchPhase::Began, 211.6, 462.2);
+    EXPECT_TRUE(view->touched());
+    EXPECT_EQ(view->storedTouches()->back(), "0,212,30,4.250000");
+}
+
+TEST_F(BannerTouchTest, TouchEndingOutsideIsKeptAndGoesWithTheNextClick) {
+    touch(TouchPhase::Began, 50, 450);
+    touch(TouchPhase::Moved, 50, 400);
+    EXPECT_FALSE(view->touched()) << "the highlight follows the finger out";
+    touch(TouchPhase::Moved, 50, 440);
+    EXPECT_TRUE(view->touched());
+    touch(TouchPhase::Ended, 50, 400);
+    EXPECT_FALSE(view->touched());
+    ASSERT_EQ(view->storedTouches()->size(), 2u);
+    EXPECT_EQ((*view->storedTouches())[1], "1,50,-32,0.000000");
+    settle();
+    EXPECT_TRUE(clicksReceived().empty());
+    EXPECT_TRUE(view->isUserInteractionEnabled());
+
+    touch(TouchPhase::Began, 300, 460);
+    touch(TouchPhase::Ended, 300, 460);
+    EXPECT_EQ(view->storedTouches(), nullptr) << "a new history starts after the click";
+    EXPECT_FALSE(view->isUserInteractionEnabled()) << "the click feedback has begun";
+    ASSERT_TRUE(loop().runUntil([] { return !requestsTo("/click").empty(); }));
+    auto clicks = clicksReceived();
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0], (std::vector<std::string>{"0,50,18,0.000000", "1,50,-32,0.000000", "0,300,28,0.000000",
+                                                   "1,300,28,0.000000"}));
+    EXPECT_EQ(requestsTo("/click")[0].method, "POST");
+}
+
+} // namespace
