@@ -41,6 +41,8 @@ std::optional<double> Animation::iterationTime(double parentTime) const {
         if (std::isfinite(active) && active > 0) shifted = std::fmod(shifted, active);
         t = std::fmod(shifted, cycle);
     }
+    // Timing read from outside (a markup's numbers) may be anything: show nothing for nonsense.
+    if (std::isnan(t)) return std::nullopt;
     if (autoreverses && t > d) t = 2 * d - t;
     t = std::clamp(t, 0.0, d);
     if (timingFunction) t = timingFunction->evaluate(t / d) * d;

@@ -10,6 +10,7 @@
 #include "platform/ui/Transaction.h"
 
 #include <functional>
+#include <limits>
 #include <numbers>
 
 using namespace platform;
@@ -160,6 +161,8 @@ TEST_F(AnimationTest, RepeatsReversalSpeedOffsetsAndFillModes) {
          [&](BasicAnimation& a) { a.beginTime = start + 1, a.fillMode = FillMode::Backwards; }, 0.5, 0.0},
         {"ease in and out is even at half time",
          [](BasicAnimation& a) { a.timingFunction = MediaTimingFunction::easeInEaseOut(); }, 0.5, 0.5},
+        {"unreadable timing shows nothing",
+         [](BasicAnimation& a) { a.timeOffset = std::numeric_limits<double>::quiet_NaN(); }, 0.5, 0.9},
         {"ease in lags early on", [](BasicAnimation& a) { a.timingFunction = MediaTimingFunction::easeIn(); }, 0.5,
          MediaTimingFunction::easeIn().evaluate(0.5)},
     };
