@@ -1,4 +1,4 @@
-// The classic banner: the text ad's layout (the worked example to the point), its drawing,
+// The classic banner: the text ad's layout (a standard banner to the point), its drawing,
 // image banners, the action icon, and touches turned into clicks whose body the local ad
 // server receives.
 
@@ -53,7 +53,7 @@ protected:
     static inline testsupport::DevServerProcess* server_ = nullptr;
 };
 
-TEST_F(OldSchoolSingleAdViewTest, TextAdLayoutOfTheWorkedExample) {
+TEST_F(OldSchoolSingleAdViewTest, TextAdLayoutOfAStandardBannerToThePoint) {
     Size constraint;
     auto layout = TapvertTextAdLayout::compute(
         {320, 48}, {38, 38}, {20, 20},
