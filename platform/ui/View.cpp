@@ -16,7 +16,7 @@ namespace {
 // Views this transparent are not drawn and not hit, like on the phone.
 constexpr double kMinimumHitAlpha = 0.01;
 // How far the eye is from the screen for transitions turned in depth, in points.
-constexpr double kTransitionEyeDistance = 500;
+constexpr double kTransitionEyeDistance = 1000;
 
 // A transform that squeezes the plane to a line (or a point) shows nothing, and cairo
 // refuses to draw through it.
