@@ -22,6 +22,12 @@ class CanvasPageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // WebKit's JavaScript engine, which is not instrumented, trips UBSan's vptr check
+        // now and then; the server side of this test runs under the sanitizers in
+        // devserver_tests.
+        GTEST_SKIP() << "real WebKit is left out of the sanitizer run";
+#endif
         ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display: run under xvfb-run -a";
         std::string error;
         server_ = DevServerThread::start(DevServerOptions(), error);
