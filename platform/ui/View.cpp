@@ -20,7 +20,15 @@ constexpr double kTransitionEyeDistance = 1000;
 
 // A transform that squeezes the plane to a line (or a point) shows nothing, and cairo
 // refuses to draw through it.
-bool isDegenerate(const AffineTransform& t) { return !(std::fabs(t.a * t.d - t.b * t.c) > 1e-12); }
+// A transform that squeezes a view to (almost) nothing along some direction: drawing through
+// it shows nothing, and cairo, which inverts it into fixed point, would fail for good on it.
+bool isDegenerate(const AffineTransform& t) {
+    double determinant = std::fabs(t.a * t.d - t.b * t.c);
+    if (!std::isfinite(determinant) || !(determinant > 0)) return true;
+    double longest = std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
+    // The shortest axis of the unit square's image is about determinant / longest.
+    return determinant / longest < 1e-4;
+}
 
 void callDidMoveToWindow(View& view, const std::function<void(View&)>& notify) {
     notify(view);

@@ -5,12 +5,31 @@
 #include "UITestFixture.h"
 
 #include "platform/ui/Compositor.h"
+#include "platform/ui/Label.h"
 
 #include <any>
 
 using namespace platform;
 
 namespace {
+
+// Draws what ad banners draw: a gradient, a clip to a rounded path and a picture.
+class ShadedView : public View {
+public:
+    using View::View;
+    void drawRect(GraphicsContext& context, const Rect& rect) override {
+        context.drawLinearGradient(Color::rgba(1, 1, 1), Color::rgba(0, 0, 1), Point(0, 0), Point(0, 10), GradientDrawsAfterEnd);
+        context.beginPath();
+        context.moveTo(Point(0, 5));
+        context.addArcToPoint(Point(0, 28), Point(5, 28), 5);
+        context.addArcToPoint(Point(20, 28), Point(20, 23), 5);
+        context.clip();
+        GraphicsContext picture(Size(4, 4), 1);
+        picture.setFillColor(Color::rgba(1, 0, 0));
+        picture.fillRect(Rect(0, 0, 4, 4));
+        context.drawImage(picture.makeImage(), Rect(0, 0, 20, 28));
+    }
+};
 
 struct DidStop {
     std::string animationID;
@@ -174,6 +193,38 @@ TEST_F(ViewAnimationTest, FlipFromRightTurnsOldContentAwayAndNewContentInThenSto
     const Image& after = compositor.frame();
     EXPECT_TRUE(colorNear(at(after, 3, y), blue));
     EXPECT_TRUE(colorNear(at(after, 316, y), blue));
+}
+
+TEST_F(ViewAnimationTest, FramesNextToTheFlipsEdgeOnMomentStillDraw) {
+    // Around the midpoint the turned content is a sliver: it must be left out, not drawn
+    // through a nearly singular transform that breaks every later frame.
+    const Color red = Color::rgba(1, 0, 0), blue = Color::rgba(0, 0, 1);
+    auto window = showWindow();
+    auto container = addView(window, Rect(0, 400, 320, 48));
+    auto oldView = addView(container, Rect(0, 0, 320, 48));
+    oldView->setBackgroundColor(red);
+    auto newView = std::make_shared<View>(Rect(0, 0, 320, 48));
+    newView->setBackgroundColor(blue);
+    auto text = std::make_shared<Label>(Rect(40, 10, 240, 28));
+    text->setText("Tollywump Pro: twice the noise!");
+    newView->addSubview(text);
+    newView->addSubview(std::make_shared<ShadedView>(Rect(290, 10, 20, 28)));
+    View::beginAnimations("swap", {});
+    View::setAnimationDuration(0.7);
+    View::setAnimationTransition(ViewAnimationTransition::FlipFromRight, container, true);
+    container->addSubview(newView);
+    oldView->removeFromSuperview();
+    View::commitAnimations();
+
+    Compositor compositor;
+    // The clock's resolution here is about 2.4e-7 s; step across the moment in such steps.
+    for (int step = -40; step <= 40; ++step) {
+        SCOPED_TRACE(step);
+        RunLoop::main().advance(start + 0.35 + step * 2.5e-7 - RunLoop::main().now());
+        ASSERT_FALSE(compositor.frame().pngData().empty());
+    }
+    RunLoop::main().advance(start + 0.7 - RunLoop::main().now());
+    EXPECT_TRUE(colorNear(at(compositor.frame(), 10, 424), blue)) << "later frames draw as usual";
 }
 
 } // namespace
