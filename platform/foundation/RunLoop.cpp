@@ -102,19 +102,24 @@ bool RunLoop::dispatchPending() {
     return any;
 }
 
+void RunLoop::waitForEvents() {
+    // Sleeps in GLib until something happens, waking after a few milliseconds at the latest
+    // so that callers can re-check conditions that change on other threads.
+    GSource* tick = g_timeout_source_new(5);
+    g_source_set_callback(tick, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+    g_source_attach(tick, context_);
+    g_main_context_iteration(context_, TRUE);
+    g_source_destroy(tick);
+    g_source_unref(tick);
+    dispatchPending();
+}
+
 void RunLoop::settle() {
     dispatchPending();
     auto start = std::chrono::steady_clock::now();
     auto limit = std::chrono::duration<double>(settleLimit_);
     while (activities_.load() > 0 && std::chrono::steady_clock::now() - start < limit) {
-        // Sleep in GLib until something happens, waking now and then to re-check the count.
-        GSource* tick = g_timeout_source_new(5);
-        g_source_set_callback(tick, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
-        g_source_attach(tick, context_);
-        g_main_context_iteration(context_, TRUE);
-        g_source_destroy(tick);
-        g_source_unref(tick);
-        dispatchPending();
+        waitForEvents();
     }
     // Work that ended just now may have posted its result after our last pass.
     dispatchPending();
@@ -162,13 +167,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeLimit) 
     auto limit = std::chrono::duration<double>(realTimeLimit);
     while (!done()) {
         if (std::chrono::steady_clock::now() - start >= limit) return false;
-        GSource* tick = g_timeout_source_new(5);
-        g_source_set_callback(tick, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
-        g_source_attach(tick, context_);
-        g_main_context_iteration(context_, TRUE);
-        g_source_destroy(tick);
-        g_source_unref(tick);
-        dispatchPending();
+        waitForEvents();
     }
     return true;
 }

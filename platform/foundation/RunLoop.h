@@ -102,6 +102,7 @@ private:
     bool dispatchPending(); // non-blocking pass; answers whether anything ran
     void fireDueTimers(double upTo);
     void settle();
+    void waitForEvents();
     void rearmRealTimerSource();
     static int onRealTimerSource(void* self);
     static int onWakeup(void* self);
