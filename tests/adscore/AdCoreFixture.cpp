@@ -11,11 +11,9 @@
 #include "platform/location/LocationService.h"
 #include "platform/net/HTTPConnection.h"
 #include "platform/ui/Application.h"
+#include "tests/support/DevServerProcess.h"
 
 #include <glib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -48,17 +46,7 @@ platform::DeviceIdentity testDevice() {
 
 testsupport::DevServerProcess& server() { return *environment->server_; }
 
-std::string refusedBaseURL() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-}
+std::string refusedBaseURL() { return "http://127.0.0.1:" + std::to_string(testsupport::closedLoopbackPort()); }
 
 void AdCoreTest::SetUp() {
     ASSERT_TRUE(server().isRunning()) << server().startError();

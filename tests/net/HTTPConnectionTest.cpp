@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -23,19 +20,6 @@ using platform::RunLoop;
 using platform::URL;
 
 namespace {
-
-// A loopback port nobody listens on: bound once, then released.
-unsigned closedLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // Everything a connection reported, in order.
 struct Recorder {
@@ -183,7 +167,7 @@ struct FailureCase {
 TEST_F(HTTPConnectionTest, FailuresCarryTheirURLErrorCode) {
     const FailureCase cases[] = {
         {"refused", [](const testsupport::DevServerProcess&) {
-             return "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/";
+             return "http://127.0.0.1:" + std::to_string(testsupport::closedLoopbackPort()) + "/";
          }, 60, platform::URLError::CannotConnectToHost},
         {"timed out", [](const testsupport::DevServerProcess& s) { return s.baseURL() + "/pixel/tracking?delay=5"; },
          0.2, platform::URLError::TimedOut},

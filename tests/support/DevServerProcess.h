@@ -66,4 +66,7 @@ private:
     std::string startError_;
 };
 
+// A loopback port nobody listens on (bound once, then released): connections to it are refused.
+unsigned closedLoopbackPort();
+
 } // namespace testsupport
