@@ -2,36 +2,22 @@
 
 #include "platform/graphics/Image.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/ProgramRun.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <glib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <map>
-#include <sstream>
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 namespace {
 
-struct Outcome {
-    int exitStatus = -1;
-    std::multimap<std::string, std::string> fields;
-    std::vector<std::string> values(const std::string& name) const {
-        std::vector<std::string> found;
-        auto [begin, end] = fields.equal_range(name);
-        for (auto it = begin; it != end; ++it) found.push_back(it->second);
-        return found;
-    }
-    std::string value(const std::string& name) const {
-        auto all = values(name);
-        return all.empty() ? std::string() : all.back();
-    }
-};
+using Outcome = testsupport::ProgramOutput;
 
 class InspectAdCommandTest : public ::testing::Test {
 protected:
@@ -50,32 +36,7 @@ protected:
     Outcome inspect(std::vector<std::string> arguments) {
         std::vector<std::string> argv = {TOLLYWUMP_BINARY_DIR "/bin/tapvert-inspect", "--ad-server", server.baseURL()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> environment = {"XDG_DATA_HOME=" + dataHome, "LANGUAGE=de", "LANG=de_DE.UTF-8"};
-        // The sanitizer build's settings (leak suppressions for system libraries) go along.
-        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-            if (const char* value = g_getenv(name)) environment.push_back(std::string(name) + "=" + value);
-        std::vector<char*> argvPointers, environmentPointers;
-        for (auto& word : argv) argvPointers.push_back(word.data());
-        argvPointers.push_back(nullptr);
-        for (auto& word : environment) environmentPointers.push_back(word.data());
-        environmentPointers.push_back(nullptr);
-        char* out = nullptr;
-        int waitStatus = 0;
-        Outcome run;
-        GError* error = nullptr;
-        if (!g_spawn_sync(nullptr, argvPointers.data(), environmentPointers.data(), G_SPAWN_STDERR_TO_DEV_NULL,
-                          nullptr, nullptr, &out, nullptr, &waitStatus, &error)) {
-            ADD_FAILURE() << error->message;
-            g_error_free(error);
-            return run;
-        }
-        std::istringstream text(out ? out : "");
-        g_free(out);
-        run.exitStatus = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-        for (std::string line; std::getline(text, line);)
-            if (size_t colon = line.find(": "); colon != std::string::npos)
-                run.fields.emplace(line.substr(0, colon), line.substr(colon + 2));
-        return run;
+        return testsupport::runProgram(argv, {"XDG_DATA_HOME=" + dataHome, "LANGUAGE=de", "LANG=de_DE.UTF-8"});
     }
 
     testsupport::DevServerProcess server;

@@ -1,6 +1,7 @@
 // tapvert-inspect run as a program against the local ad server: its "name: value" lines.
 
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Outcome {
-    int exitStatus = -1;
-    std::vector<std::string> lines;
-    std::map<std::string, std::string> fields; // the last value of each name
-};
+using Outcome = testsupport::ProgramOutput;
 
 class InspectToolTest : public ::testing::Test {
 protected:
@@ -48,34 +44,7 @@ protected:
         std::vector<std::string> argv = {std::string(TOLLYWUMP_BINARY_DIR) + "/bin/tapvert-inspect"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         environment.push_back("XDG_DATA_HOME=" + dataHome_);
-        environment.push_back(std::string("PATH=") + (g_getenv("PATH") ? g_getenv("PATH") : "/usr/bin"));
-        auto pointers = [](std::vector<std::string>& words) {
-            std::vector<char*> list;
-            for (auto& word : words) list.push_back(word.data());
-            list.push_back(nullptr);
-            return list;
-        };
-        auto argvPointers = pointers(argv);
-        auto environmentPointers = pointers(environment);
-        char* out = nullptr;
-        int waitStatus = 0;
-        Outcome run;
-        GError* error = nullptr;
-        if (!g_spawn_sync(nullptr, argvPointers.data(), environmentPointers.data(), G_SPAWN_STDERR_TO_DEV_NULL,
-                          nullptr, nullptr, &out, nullptr, &waitStatus, &error)) {
-            ADD_FAILURE() << error->message;
-            g_error_free(error);
-            return run;
-        }
-        std::istringstream text(out ? out : "");
-        g_free(out);
-        run.exitStatus = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-        for (std::string line; std::getline(text, line);) {
-            run.lines.push_back(line);
-            if (size_t colon = line.find(": "); colon != std::string::npos)
-                run.fields[line.substr(0, colon)] = line.substr(colon + 2);
-        }
-        return run;
+        return testsupport::runProgram(argv, std::move(environment));
     }
 
     static std::string base() { return server_->baseURL(); }
@@ -100,7 +69,7 @@ TEST_F(InspectToolTest, DownloadPrintsOutcomeAndTrimmedTarget) {
 
     Outcome missing = inspect({"download", base() + "/static/iphone/i18n/20090605/xx.strings"});
     EXPECT_EQ(missing.exitStatus, 1);
-    EXPECT_EQ(missing.fields["outcome"], "failure -3");
+    EXPECT_EQ(missing.value("outcome"), "failure -3");
 }
 
 TEST_F(InspectToolTest, DownloadPostsAFile) {
@@ -108,7 +77,7 @@ TEST_F(InspectToolTest, DownloadPostsAFile) {
     std::string path = dataHome_ + "/body.json";
     std::ofstream(path) << body;
     Outcome run = inspect({"download", base() + "/click?ad=1&kind=text&action=url", "--post", path});
-    EXPECT_EQ(run.fields["outcome"].rfind("success ", 0), 0u) << run.fields["outcome"];
+    EXPECT_EQ(run.value("outcome").rfind("success ", 0), 0u) << run.value("outcome");
     auto log = server_->requestLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].method, "POST");
@@ -136,18 +105,18 @@ TEST_F(InspectToolTest, StoreURLShowsTheCleanersView) {
                                         "resolved: http://apps.tollystore.example/store/app/tollywump-pro/id284417350?mt=8"}));
 
     Outcome direct = inspect({"--store-host", "localhost", "store-url", link});
-    EXPECT_EQ(direct.fields["store link"], "yes");
-    EXPECT_EQ(direct.fields["may redirect"], "no");
-    EXPECT_EQ(direct.fields["resolved"], "http://apps.tollystore.example/store/app/tollywump-pro/id284417350?mt=8");
+    EXPECT_EQ(direct.value("store link"), "yes");
+    EXPECT_EQ(direct.value("may redirect"), "no");
+    EXPECT_EQ(direct.value("resolved"), "http://apps.tollystore.example/store/app/tollywump-pro/id284417350?mt=8");
     EXPECT_EQ(server_->requestLog().size(), 3u); // only the chain touched the network
 }
 
 TEST_F(InspectToolTest, UserAgentAndUsageErrors) {
     Outcome agent = inspect({"user-agent"});
     EXPECT_EQ(agent.exitStatus, 0);
-    EXPECT_NE(agent.fields["user-agent"].find("; fr_fr) AppleWebKit/525.18.1 (KHTML, like Gecko) (Tapvert-iSDK-20090605)"),
+    EXPECT_NE(agent.value("user-agent").find("; fr_fr) AppleWebKit/525.18.1 (KHTML, like Gecko) (Tapvert-iSDK-20090605)"),
               std::string::npos)
-        << agent.fields["user-agent"];
+        << agent.value("user-agent");
 
     for (const auto& arguments : std::vector<std::vector<std::string>>{
              {}, {"no-such-command"}, {"--ad-server", "ftp://x/", "user-agent"}, {"download"}, {"store-url", "not a url"}}) {
