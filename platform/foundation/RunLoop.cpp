@@ -72,12 +72,17 @@ void RunLoop::fireDueTimers(double upTo) {
 }
 
 void RunLoop::rearmRealTimerSource() {
+    // Called after every schedule change and every dispatch pass: keep the armed source when
+    // the earliest deadline has not moved.
+    double next = (clock_->isManual() || timers_.empty()) ? -1.0 : nextTimerDeadline();
+    if (timerSourceId_ && next == armedDeadline_) return;
     if (timerSourceId_) {
         g_source_remove(timerSourceId_);
         timerSourceId_ = 0;
     }
-    if (clock_->isManual() || timers_.empty()) return;
-    double wait = nextTimerDeadline() - now();
+    armedDeadline_ = next;
+    if (next < 0) return;
+    double wait = next - now();
     guint milliseconds = wait <= 0 ? 0 : static_cast<guint>(std::ceil(wait * 1000.0));
     GSource* source = g_timeout_source_new(milliseconds);
     g_source_set_callback(source, &RunLoop::onRealTimerSource, this, nullptr);

@@ -117,6 +117,7 @@ private:
     std::set<std::shared_ptr<Timer>, TimerOrder> timers_;
     unsigned long long nextSequence_ = 0;
     unsigned timerSourceId_ = 0;
+    double armedDeadline_ = -1; // the deadline timerSourceId_ waits for
     std::atomic<int> activities_{0};
     double settleLimit_ = 5.0;
     bool quit_ = false;
