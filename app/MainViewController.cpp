@@ -1,10 +1,10 @@
 #include "app/MainViewController.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/Bundle.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Toolbar.h"
+#include "platform/ui/core/Bundle.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/core/Screen.h"
+#include "platform/ui/controls/Toolbar.h"
 
 #include <cstdlib>
 

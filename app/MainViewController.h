@@ -10,9 +10,9 @@
 
 #include "app/SoundEffect.h"
 #include "platform/foundation/Timer.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controllers/ViewController.h"
 
 #include <array>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "ads/core/TapvertAdServers.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/core/Screen.h"
 
 namespace tollywump {
 

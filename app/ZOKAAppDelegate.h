@@ -12,9 +12,9 @@
 #include "ads/core/TapvertDelegate.h"
 #include "ads/core/TapvertView.h"
 #include "platform/foundation/Timer.h"
-#include "platform/ui/ApplicationDelegate.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/ApplicationDelegate.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/core/Window.h"
 
 #include <memory>
 

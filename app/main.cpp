@@ -8,7 +8,7 @@
 #include "platform/location/SimulatedLocationService.h"
 #include "platform/media/SystemSound.h"
 #include "platform/shell/Shell.h"
-#include "platform/ui/Bundle.h"
+#include "platform/ui/core/Bundle.h"
 
 #include <chrono>
 #include <cstdio>

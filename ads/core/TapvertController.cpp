@@ -5,7 +5,7 @@
 #include "ads/views/TapvertOldSchoolSingleAdView.h"
 #include "ads/views/TapvertSingleAdView.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/core/Application.h"
 
 namespace tapvert {
 

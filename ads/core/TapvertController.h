@@ -16,7 +16,7 @@
 #include "ads/core/TapvertITunesURLCleaner.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/URL.h"
-#include "platform/ui/View.h"
+#include "platform/ui/core/View.h"
 
 #include <memory>
 #include <optional>

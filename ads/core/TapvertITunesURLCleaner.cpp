@@ -2,7 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPConnection.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/core/Application.h"
 
 #include <algorithm>
 #include <mutex>

@@ -8,7 +8,7 @@
 // The host owns the banner (shared_ptr); the delegate is held weakly. Main thread only.
 
 #include "ads/core/TapvertDelegate.h"
-#include "platform/ui/View.h"
+#include "platform/ui/core/View.h"
 
 #include <memory>
 #include <string>

@@ -18,10 +18,10 @@
 // hears nothing. Views live in shared_ptr (std::make_shared). Main thread only.
 
 #include "platform/foundation/Timer.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/Touch.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/animation/Animation.h"
+#include "platform/ui/core/Touch.h"
+#include "platform/ui/core/View.h"
 
 #include <memory>
 #include <string>

@@ -12,7 +12,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserLocale.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/core/Application.h"
 #include "tests/support/DevServerProcess.h"
 
 #include <benchmark/benchmark.h>

@@ -2,12 +2,12 @@
 // screen frames with a banner mid-flip or a spinner turning, against the same screen still.
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Compositor.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/animation/Animation.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/Compositor.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Window.h"
 
 #include <benchmark/benchmark.h>
 

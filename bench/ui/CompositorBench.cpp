@@ -3,9 +3,9 @@
 
 #include "app/ZOKAAppDelegate.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Bundle.h"
-#include "platform/ui/Compositor.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/Bundle.h"
+#include "platform/ui/core/Compositor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // Main thread only.
 
 #include "platform/shell/Script.h"
-#include "platform/ui/Compositor.h"
+#include "platform/ui/core/Compositor.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #include "platform/shell/Script.h"
 
 #include "platform/foundation/FileSystem.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/core/Screen.h"
 
 #include <cerrno>
 #include <cmath>

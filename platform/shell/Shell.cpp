@@ -3,7 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/shell/HeadlessRunner.h"
 #include "platform/shell/WindowShell.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/core/Application.h"
 
 #include <cstdio>
 

@@ -8,7 +8,7 @@
 // Both create the application delegate, launch it, run, and terminate the Application
 // (releasing the delegate) before answering the exit status. Main thread only.
 
-#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/core/ApplicationDelegate.h"
 
 #include <functional>
 #include <memory>

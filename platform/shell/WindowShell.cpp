@@ -2,9 +2,9 @@
 
 #include "platform/foundation/GLibPtr.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Compositor.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/Compositor.h"
+#include "platform/ui/core/Screen.h"
 
 #include <gtk/gtk.h>
 

@@ -8,8 +8,8 @@
 #include "ads/core/TapvertViewInternal.h"
 #include "app/ZOKAAppDelegate.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Bundle.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/Bundle.h"
 
 using namespace adtest;
 using tollywump::ZOKAAppDelegate;

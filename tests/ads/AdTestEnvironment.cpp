@@ -9,7 +9,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/UserLocale.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/core/Application.h"
 
 #include <cstdlib>
 #include <filesystem>

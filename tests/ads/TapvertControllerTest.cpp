@@ -7,8 +7,8 @@
 #include "ads/core/TapvertView.h"
 #include "ads/core/TapvertViewInternal.h"
 #include "ads/views/TapvertOldSchoolSingleAdView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/TransitionAnimation.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/animation/TransitionAnimation.h"
 
 #include <gmock/gmock.h>
 

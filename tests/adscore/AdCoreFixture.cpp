@@ -10,7 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/location/LocationService.h"
 #include "platform/net/HTTPConnection.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/core/Application.h"
 #include "tests/support/DevServerProcess.h"
 
 #include <glib.h>

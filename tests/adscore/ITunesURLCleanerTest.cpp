@@ -1,7 +1,7 @@
 // The store link cleaner: host rules, and redirect walks against the local ad server.
 
 #include "ads/core/TapvertITunesURLCleaner.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/core/Application.h"
 #include "tests/adscore/AdCoreFixture.h"
 
 using platform::URL;

@@ -16,8 +16,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserLocale.h"
 #include "platform/graphics/GraphicsContext.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/Window.h"
 
 #include <gtest/gtest.h>
 

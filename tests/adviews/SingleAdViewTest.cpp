@@ -5,8 +5,8 @@
 #include "AdViewTestFixture.h"
 
 #include "ads/views/TapvertSingleAdView.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Touch.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/Touch.h"
 
 using namespace adviewtest;
 using namespace platform;

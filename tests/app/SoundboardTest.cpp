@@ -6,9 +6,9 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Bundle.h"
-#include "platform/ui/Toolbar.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/Bundle.h"
+#include "platform/ui/controls/Toolbar.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "platform/foundation/Timer.h"
 #include "platform/shell/HeadlessRunner.h"
 #include "platform/shell/Shell.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "UITestFixture.h"
 
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Compositor.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/core/Compositor.h"
 
 using namespace platform;
 

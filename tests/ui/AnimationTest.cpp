@@ -4,10 +4,10 @@
 
 #include "UITestFixture.h"
 
-#include "platform/ui/Animation.h"
-#include "platform/ui/Compositor.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/Transaction.h"
+#include "platform/ui/animation/Animation.h"
+#include "platform/ui/core/Compositor.h"
+#include "platform/ui/animation/Layer.h"
+#include "platform/ui/animation/Transaction.h"
 
 #include <functional>
 #include <limits>

@@ -3,11 +3,11 @@
 
 #include "UITestFixture.h"
 
-#include "platform/ui/Compositor.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Toolbar.h"
+#include "platform/ui/core/Compositor.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Screen.h"
+#include "platform/ui/controls/Toolbar.h"
 
 using namespace platform;
 

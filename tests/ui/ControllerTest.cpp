@@ -3,8 +3,8 @@
 
 #include "UITestFixture.h"
 
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/core/Screen.h"
 
 using namespace platform;
 

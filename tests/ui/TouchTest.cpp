@@ -3,8 +3,8 @@
 
 #include "UITestFixture.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controllers/ViewController.h"
 
 using namespace platform;
 

@@ -3,9 +3,9 @@
 // windows and read pixels.
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/core/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "UITestFixture.h"
 
-#include "platform/ui/Compositor.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/core/Compositor.h"
+#include "platform/ui/controls/Label.h"
 
 #include <any>
 

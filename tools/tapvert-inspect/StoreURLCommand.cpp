@@ -1,7 +1,7 @@
 // store-url URL: how the store link cleaner sees URL, and what it hands over in the end.
 
 #include "ads/core/TapvertITunesURLCleaner.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/core/Application.h"
 #include "tools/tapvert-inspect/InspectCommand.h"
 #include "tools/tapvert-inspect/InspectOutput.h"
 

@@ -1,0 +1,50 @@
+#pragma once
+// Responder: anything that takes part in touch and keyboard handling. Views and view
+// controllers are responders; an unhandled touch phase goes to nextResponder() (a view's
+// controller, else its superview; a controller's view's superview), and stops at the
+// window. Keyboard text goes to the first responder, which Application tracks (not owned).
+//
+// Responders live in shared_ptr (weak references to them are taken). Main thread only.
+
+#include "platform/ui/core/Touch.h"
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class Responder : public std::enable_shared_from_this<Responder> {
+public:
+    virtual ~Responder() = default;
+
+    virtual std::shared_ptr<Responder> nextResponder() const { return nullptr; }
+
+    // Touch phases; the defaults pass the touches on to nextResponder().
+    virtual void touchesBegan(const TouchSet& touches, const Event& event);
+    virtual void touchesMoved(const TouchSet& touches, const Event& event);
+    virtual void touchesEnded(const TouchSet& touches, const Event& event);
+    virtual void touchesCancelled(const TouchSet& touches, const Event& event);
+
+    // Keyboard focus: only responders that answer canBecomeFirstResponder() take it.
+    virtual bool canBecomeFirstResponder() const { return false; }
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+    bool isFirstResponder() const;
+    // Typed text (UTF-8) and the delete key, sent to the first responder.
+    virtual void insertText(const std::string& text) {}
+    virtual void deleteBackward() {}
+
+protected:
+    // Hooks around focus changes.
+    virtual void didBecomeFirstResponder() {}
+    virtual void didResignFirstResponder() {}
+
+    template <typename T>
+    std::shared_ptr<T> sharedAs() { return std::static_pointer_cast<T>(shared_from_this()); }
+    template <typename T>
+    std::shared_ptr<const T> sharedAs() const { return std::static_pointer_cast<const T>(shared_from_this()); }
+    template <typename T>
+    std::weak_ptr<T> weakAs() { return sharedAs<T>(); }
+};
+
+} // namespace platform
