@@ -1,13 +1,17 @@
 #include "ads/core/TapvertController.h"
 
 #include "ads/core/TapvertAd.h"
+#include "ads/core/TapvertSystemURLPolicy.h"
 #include "ads/core/TapvertView.h"
 #include "ads/views/TapvertOldSchoolSingleAdView.h"
 #include "ads/views/TapvertSingleAdView.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/core/Application.h"
 
 namespace tapvert {
+
+namespace {
+constexpr std::string_view kClickAnswerSource = "a click answer";
+} // namespace
 
 std::shared_ptr<TapvertController> TapvertController::create() {
     return std::shared_ptr<TapvertController>(new TapvertController());
@@ -208,6 +212,12 @@ void TapvertController::clickDidSucceed(const std::shared_ptr<TapvertAd>& ad, co
         clickDidFail(ad);
         return;
     }
+    // Whatever the action, a destination the system must not be handed (file:, javascript:,
+    // remote shells and shares) goes nowhere, and the click ends as failed.
+    if (!TapvertSystemURLPolicy::allowsOrLogRefusal(*url, kClickAnswerSource)) {
+        clickDidFail(ad);
+        return;
+    }
 
     const std::string action = ad ? ad->action().value_or("") : "";
     if (action == "app" || action == "itunes" || TapvertITunesURLCleaner::isITunesURL(*url)) {
@@ -239,11 +249,13 @@ void TapvertController::launchWebClick(const platform::URL& url) {
 
 void TapvertController::cleaner(TapvertITunesURLCleaner& cleaner, const platform::URL& url) {
     auto self = shared_from_this();
-    openWithSystem(url);
+    TapvertSystemURLPolicy::openURL(url, TapvertITunesURLCleaner::kLogSource);
     if (storeLinkCleaner_.get() == &cleaner) storeLinkCleaner_.reset();
 }
 
-void TapvertController::openWithSystem(const platform::URL& url) { platform::Application::shared().openURL(url); }
+void TapvertController::openWithSystem(const platform::URL& url) {
+    TapvertSystemURLPolicy::openURL(url, kClickAnswerSource);
+}
 
 // The destinations below get screens of their own later (embedded browser, canvas, click to
 // call, contacts, search screen); until then the system's URL handler opens what they would.

@@ -1,8 +1,8 @@
 #include "ads/core/TapvertITunesURLCleaner.h"
 
+#include "ads/core/TapvertSystemURLPolicy.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPConnection.h"
-#include "platform/ui/core/Application.h"
 
 #include <algorithm>
 #include <mutex>
@@ -84,7 +84,7 @@ TapvertITunesURLCleaner::~TapvertITunesURLCleaner() { cancel(); }
 
 void TapvertITunesURLCleaner::start() {
     if (!iTunesURLMightHaveRedirects(userProvidedURL_)) {
-        platform::Application::shared().openURL(cleanITunesURLWithURL(userProvidedURL_));
+        TapvertSystemURLPolicy::openURL(cleanITunesURLWithURL(userProvidedURL_), kLogSource);
         return;
     }
 
@@ -104,7 +104,10 @@ void TapvertITunesURLCleaner::start() {
     };
     connection_ = platform::HTTPConnection::start(platform::HTTPRequest(userProvidedURL_), std::move(client));
     // A scheme HTTP cannot load ("itms") fails at once: the address goes out unchanged.
+    // The owner keeps the cleaner only while it is walking, so it must count as walking until
+    // the posted answer is out, or the answer dies with it.
     if (!connection_) {
+        deliveryPending_ = true;
         std::weak_ptr<TapvertITunesURLCleaner> later = weak;
         platform::RunLoop::main().post([later] {
             if (auto self = later.lock()) self->deliver(self->userProvidedURL_);
@@ -115,12 +118,14 @@ void TapvertITunesURLCleaner::start() {
 void TapvertITunesURLCleaner::deliver(const platform::URL& url) {
     auto self = shared_from_this();
     connection_.reset();
+    deliveryPending_ = false;
     if (auto delegate = delegate_.lock()) delegate->cleaner(*this, url);
 }
 
 void TapvertITunesURLCleaner::cancel() {
     if (connection_) connection_->cancel();
     connection_.reset();
+    deliveryPending_ = false;
     delegate_.reset();
 }
 

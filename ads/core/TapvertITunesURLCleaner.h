@@ -42,6 +42,8 @@ public:
     };
     static constexpr const char* kCanonicalStoreHost = "apps.tollystore.example";
     static constexpr const char* kAffiliateHost = "click.tollystore-partners.example";
+    // How the system URL policy names the cleaner's results when it refuses one.
+    static constexpr const char* kLogSource = "the store link cleaner";
 
     // A store link: its host is a store host or the affiliate host, or its scheme is "itms".
     static bool isITunesURL(const platform::URL& url);
@@ -61,7 +63,8 @@ public:
     // Stops the walk; no result follows.
     void cancel();
     const platform::URL& userProvidedURL() const { return userProvidedURL_; }
-    bool isWalking() const { return connection_ != nullptr; }
+    // Still owes its delegate a result (a chain being walked, or an answer about to be sent).
+    bool isWalking() const { return connection_ != nullptr || deliveryPending_; }
 
     // Extends the host sets for the rest of the process (loopback names in tests and with the
     // local ad server). A store host also counts as a store-link host.
@@ -77,6 +80,7 @@ private:
     platform::URL userProvidedURL_;
     std::optional<platform::URL> redirectFreeITunesURL_;
     std::unique_ptr<platform::HTTPConnection> connection_;
+    bool deliveryPending_ = false;
     std::weak_ptr<TapvertITunesURLCleanerDelegate> delegate_;
 };
 

@@ -16,6 +16,9 @@ class TapvertSystemURLPolicy {
 public:
     // Whether `url` may go to the system.
     static bool allows(const platform::URL& url);
+    // allows(), and when refused logs one line naming `source` (what supplied the URL). For
+    // callers that must refuse before they reach openURL (a click that cannot go anywhere).
+    static bool allowsOrLogRefusal(const platform::URL& url, std::string_view source);
     // Hands `url` to the system when allowed and answers what the system answered; when
     // refused logs one line naming `source` (what supplied the URL) and answers false.
     static bool openURL(const platform::URL& url, std::string_view source);

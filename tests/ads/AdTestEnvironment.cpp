@@ -30,6 +30,23 @@ const std::pair<const char*, const char*> kExtraKinds[] = {
     {"missingicon", R"({"ad": {"text": "No icon", "204": "/static/iphone/img/ad_icon.png", "18": "nosuchicon"}})"},
 };
 
+// Text ads whose click answers redirect to a URL a hostile or careless server might send.
+const std::pair<const char*, const char*> kRedirectKinds[] = {
+    {"to_http", "http://example.com/page"},
+    {"to_https", "https://example.com/page"},
+    {"to_tel", "tel:5550100"},
+    {"to_mailto", "mailto:hello@tollywump.example"},
+    {"to_sms", "sms:5550100"},
+    {"to_itms", "itms://tollystore.example/app/id284417350"},
+    {"to_itms_apps", "itms-apps://tollystore.example/app/id284417350"},
+    {"to_maps", "maps:q=pizza"},
+    {"to_file", "file:///etc/passwd"},
+    {"to_javascript", "javascript:alert(1)"},
+    {"to_ssh", "ssh://root@example.com"},
+    {"to_smb", "smb://fileserver/share"},
+    {"to_hostless_http", "http:/etc/passwd"},
+};
+
 std::string makeTemporaryDirectory(const char* prefix) {
     std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) return {};
@@ -44,6 +61,11 @@ void AdTest::SetUpTestSuite() {
     fs::copy(fs::path(TOLLYWUMP_SOURCE_DIR) / "tools/devserver/content", contentDir_, fs::copy_options::recursive);
     for (const auto& [name, body] : kExtraKinds) {
         std::ofstream(fs::path(contentDir_) / "ads/kinds" / (std::string(name) + ".json")) << body;
+    }
+    for (const auto& [name, url] : kRedirectKinds) {
+        std::ofstream(fs::path(contentDir_) / "ads/kinds" / (std::string(name) + ".json"))
+            << R"({"ad": {"text": "Somewhere", "204": "/static/iphone/img/ad_icon.png"}, "click": {"redirect_url": ")"
+            << url << R"("}})";
     }
     server_ = new testsupport::DevServerProcess({"--content-dir", contentDir_});
 }

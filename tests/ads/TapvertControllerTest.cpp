@@ -7,6 +7,7 @@
 #include "ads/core/TapvertView.h"
 #include "ads/core/TapvertViewInternal.h"
 #include "ads/views/TapvertOldSchoolSingleAdView.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/animation/TransitionAnimation.h"
 
@@ -41,6 +42,18 @@ protected:
         banner->requestFreshAd();
         auto controller = controllerOf(banner);
         waitFor([&] { return !controller->loadingAd(); });
+    }
+    // Taps the current ad and waits until its click has been answered and dispatched and the
+    // click feedback has run its course.
+    void clickCurrentAd(const std::shared_ptr<TapvertView>& banner) {
+        auto controller = controllerOf(banner);
+        auto adView = currentAdView(banner);
+        ASSERT_TRUE(adView);
+        json::JSONArray touches{json::JSONValue::fromUTF8("0,160,24,1.000000"), json::JSONValue::fromUTF8("1,160,24,1.100000")};
+        controller->click(*adView, json::JSONDictionary{{"interactions", json::JSONValue::fromArray(touches)}});
+        waitFor([&] { return controller->currentlyDisplayedAd()->state() == TapvertAd::kStateReady; });
+        waitFor([&] { return !controller->storeLinkCleaner(); });
+        loop().advance(1.2); // the click feedback's shortest cycle is 1.1 s
     }
 };
 
@@ -267,4 +280,56 @@ TEST_F(ControllerTest, NothingReachesADestroyedBanner) {
     loop().advance(1);
     settle();
     EXPECT_EQ(publisher->receivedAds, 1);
+}
+
+TEST_F(ControllerTest, OnlyURLsAPersonMeansToLeaveForReachTheSystem) {
+    struct Case {
+        const char* kind;     // the click answer's redirect_url, see AdTestEnvironment
+        const char* url;
+        std::vector<const char*> actions;
+        bool allowed;
+    };
+    // Every action the controller knows, and one it does not.
+    const std::vector<const char*> everyAction = {"url", "canvas", "call", "contact", "app", "itunes", "system", "frobnicate"};
+    const Case cases[] = {
+        {"to_http", "http://example.com/page", {"system"}, true},
+        {"to_https", "https://example.com/page", {"system"}, true},
+        {"to_tel", "tel:5550100", {"system", "call"}, true},
+        {"to_mailto", "mailto:hello@tollywump.example", {"system"}, true},
+        {"to_sms", "sms:5550100", {"system"}, true},
+        {"to_itms", "itms://tollystore.example/app/id284417350", {"system", "itunes"}, true},
+        {"to_itms_apps", "itms-apps://tollystore.example/app/id284417350", {"system"}, true},
+        {"to_maps", "maps:q=pizza", {"frobnicate"}, true},
+        {"to_file", "file:///etc/passwd", everyAction, false},
+        {"to_javascript", "javascript:alert(1)", {"url", "system", "frobnicate"}, false},
+        {"to_ssh", "ssh://root@example.com", {"call", "system"}, false},
+        {"to_smb", "smb://fileserver/share", {"app", "system"}, false},
+        {"to_hostless_http", "http:/etc/passwd", {"url", "system"}, false},
+    };
+
+    for (const auto& c : cases) {
+        for (const char* action : c.actions) {
+            SCOPED_TRACE(std::string(c.kind) + ":" + action);
+            platform::Application::shared().resetForTesting();
+            platform::Application::shared().setLaunchesURLs(false);
+            auto publisher = std::make_shared<TestPublisher>();
+            publisher->testAction = std::string(c.kind) + ":" + action;
+            auto banner = makeBanner(publisher);
+            ASSERT_EQ(publisher->receivedAds, 1);
+            platform::LogCapture log;
+
+            clickCurrentAd(banner);
+
+            const auto& opened = platform::Application::shared().openedURLs();
+            if (c.allowed) {
+                EXPECT_THAT(opened, ElementsAre(c.url));
+                EXPECT_EQ(log.count("Tapvert: refused to open " + std::string(c.url) + " from a click answer"), 0u);
+            } else {
+                EXPECT_TRUE(opened.empty()) << ::testing::PrintToString(opened);
+                EXPECT_EQ(log.count("Tapvert: refused to open " + std::string(c.url) + " from a click answer"), 1u);
+                EXPECT_EQ(controllerOf(banner)->storeLinkCleaner(), nullptr) << "no store walk for a refused URL";
+            }
+            EXPECT_TRUE(currentAdView(banner)->isUserInteractionEnabled()) << "the click feedback was restored";
+        }
+    }
 }
