@@ -3,12 +3,27 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/core/Application.h"
+#include "platform/ui/core/ViewLookup.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace platform {
+
+namespace {
+// "no visible view shows "X" (visible: "A", "B")", so a failing script says what was there.
+std::string nothingShows(const std::string& text) {
+    std::string message = "no visible view shows \"" + text + "\"";
+    auto labels = ViewLookup::visibleLabels();
+    constexpr size_t kListed = 12;
+    message += labels.empty() ? " (no view shows any text)" : " (visible:";
+    for (size_t i = 0; i < labels.size() && i < kListed; ++i) message += " \"" + labels[i] + "\"";
+    if (labels.size() > kListed) message += " ...";
+    if (!labels.empty()) message += ")";
+    return message;
+}
+} // namespace
 
 HeadlessRunner::HeadlessRunner(double scale) : compositor_(scale) {}
 
@@ -74,6 +89,19 @@ bool HeadlessRunner::execute(const ScriptCommand& command, ScriptError& error) {
             std::fprintf(stderr, "script line %d: no field has the keyboard focus; \"%s\" not typed\n", command.line,
                          command.text.c_str());
         }
+        return true;
+    case Kind::TapLabel: {
+        if (app.hasTouchDown()) return fail("tap-label while a press is held; release it first");
+        auto view = ViewLookup::frontmostViewShowing(command.text);
+        if (!view) return fail(nothingShows(command.text));
+        Point point = ViewLookup::centerOnScreen(*view);
+        app.sendTouch(TouchPhase::Began, point);
+        loop.runUntilIdle();
+        app.sendTouch(TouchPhase::Ended, point);
+        return true;
+    }
+    case Kind::ExpectLabel:
+        if (!ViewLookup::frontmostViewShowing(command.text)) return fail(nothingShows(command.text));
         return true;
     case Kind::Wait:
         loop.advance(n[0]);

@@ -31,6 +31,8 @@ const std::map<std::string, Syntax, std::less<>>& syntaxes() {
         {"release", {Kind::Release, 2, false, false, false, "release X Y"}},
         {"drag", {Kind::Drag, 4, true, false, false, "drag X1 Y1 X2 Y2 SECONDS"}},
         {"type", {Kind::Type, 0, false, true, true, "type TEXT"}},
+        {"tap-label", {Kind::TapLabel, 0, false, true, true, "tap-label TEXT"}},
+        {"expect-label", {Kind::ExpectLabel, 0, false, true, true, "expect-label TEXT"}},
         {"wait", {Kind::Wait, 0, true, false, false, "wait SECONDS"}},
         {"screenshot", {Kind::Screenshot, 0, false, true, true, "screenshot PATH"}},
         {"log", {Kind::Log, 0, false, true, false, "log TEXT"}},

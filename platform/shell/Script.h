@@ -6,6 +6,9 @@
 //   press X Y / move X Y / release X Y
 //   drag X1 Y1 X2 Y2 SECONDS press, move in steps over SECONDS, release
 //   type TEXT                text for the field that has the keyboard focus
+//   tap-label TEXT           tap the centre of the frontmost visible view showing TEXT
+//                            (a button's, bar item's or alert button's title, a label's text)
+//   expect-label TEXT        fail the run unless some visible view shows TEXT
 //   wait SECONDS             advance the clock
 //   screenshot PATH          write the screen as a PNG
 //   log TEXT                 write a line to the log
@@ -23,11 +26,11 @@
 namespace platform {
 
 struct ScriptCommand {
-    enum class Kind { Tap, Press, Move, Release, Drag, Type, Wait, Screenshot, Log, Quit };
+    enum class Kind { Tap, Press, Move, Release, Drag, Type, TapLabel, ExpectLabel, Wait, Screenshot, Log, Quit };
     Kind kind;
     int line = 0;                  // 1-based line in the script
     std::vector<double> numbers;   // coordinates, then seconds
-    std::string text;              // type / screenshot / log argument
+    std::string text;              // type / label / screenshot / log argument
 };
 
 struct ScriptError {

@@ -19,6 +19,7 @@ public:
     void setBarStyle(BarStyle style);
     const std::string& title() const { return title_; }
     void setTitle(const std::string& title);
+    std::string accessibilityLabel() const override { return title_; }
 
     void drawRect(GraphicsContext& context, const Rect& rect) override;
 

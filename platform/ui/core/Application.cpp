@@ -175,6 +175,13 @@ bool Application::deleteBackward() {
     return true;
 }
 
+bool Application::handleKeyPress(const std::string& keyName) {
+    for (auto responder = firstResponder(); responder; responder = responder->nextResponder()) {
+        if (responder->keyPressed(keyName)) return true;
+    }
+    return false;
+}
+
 // ---- display ----
 
 void Application::layoutIfNeeded() {

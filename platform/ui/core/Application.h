@@ -67,6 +67,9 @@ public:
     // Answer false when no responder has the keyboard focus.
     bool insertText(const std::string& text);
     bool deleteBackward();
+    // A named key (KeyName) offered to the first responder, then along its responder chain.
+    // Answers whether one handled it. The shells call this for keys that are not text.
+    bool handleKeyPress(const std::string& keyName);
 
     // ---- display ----
     void setNeedsDisplay() { ++displayGeneration_; }

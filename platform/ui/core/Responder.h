@@ -13,6 +13,13 @@
 
 namespace platform {
 
+// Names of the keys responders act on, as the shells name them (GDK's key names).
+namespace KeyName {
+inline constexpr const char* Return = "Return";
+inline constexpr const char* KeypadEnter = "KP_Enter";
+inline constexpr const char* Escape = "Escape";
+} // namespace KeyName
+
 class Responder : public std::enable_shared_from_this<Responder> {
 public:
     virtual ~Responder() = default;
@@ -33,6 +40,9 @@ public:
     // Typed text (UTF-8) and the delete key, sent to the first responder.
     virtual void insertText(const std::string& text) {}
     virtual void deleteBackward() {}
+    // A key that is not text, by its name (KeyName below). Answer true when handled; an
+    // unhandled key goes on to nextResponder().
+    virtual bool keyPressed(const std::string& keyName) { return false; }
 
 protected:
     // Hooks around focus changes.

@@ -144,6 +144,11 @@ public:
     virtual bool pointInside(Point point, const Event* event) const;
     std::shared_ptr<Responder> nextResponder() const override;
 
+    // ---- what the view shows, for scripts and assistive tools ----
+    // The text a person reads on this view (a label's text, a button's or bar's title), or
+    // empty. Controls that show text override it; ViewLookup finds views by it.
+    virtual std::string accessibilityLabel() const { return {}; }
+
     // ---- layout ----
     // Called before drawing and hit testing after setNeedsLayout() or a size change.
     virtual void layoutSubviews() {}
