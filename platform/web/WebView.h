@@ -23,7 +23,10 @@ namespace platform {
 class WebView;
 
 // The cache policies a page request may name (the long-established URL loading numbering, as
-// servers and stored settings use it).
+// servers and stored settings use it). WebKit has no per-request cache mode, so the page's own
+// request carries the matching Cache-Control (1: no-cache; 4: no-cache and Pragma: no-cache;
+// 5: max-age=0; 2: max-stale; 3: max-stale, only-if-cached), which WebKit's cache and any
+// cache on the way honour; its sub-resources follow the usual HTTP rules.
 enum class WebCachePolicy : int {
     UseProtocolCachePolicy = 0,
     ReloadIgnoringLocalCacheData = 1,
@@ -44,25 +47,34 @@ enum class WebNavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward =
 struct WebNavigation {
     URL url;
     WebNavigationType type = WebNavigationType::Other;
-    bool userInitiated = false;  // the user clicked or pressed something that led here
-    bool mainFrame = true;       // false for a navigation inside a sub-frame
+    // The user clicked or pressed something that led here: real input reached the page within
+    // the last second (scripts run through stringByEvaluatingJavaScript never count).
+    bool userInitiated = false;
+    // WebKitGTK does not tell a sub-frame's navigation from the main frame's: this is true
+    // for every navigation, sub-frames' included.
+    bool mainFrame = true;
 };
 
 class WebViewDelegate {
 public:
     virtual ~WebViewDelegate() = default;
-    // Asked before every navigation, the first load included. Answer false to stop it.
+    // Asked before every navigation, the first load included. Answer false to stop it: a
+    // refused navigation is simply not loaded; it is reported neither as a start nor as a failure.
     virtual bool shouldStartLoad(WebView& webView, const WebNavigation& navigation) { return true; }
     virtual void didStartLoad(WebView& webView) {}
     virtual void didFinishLoad(WebView& webView) {}
     // `error` is in platform::URLError's domain with its codes (-999 cancelled, -1001 timed
-    // out, -1003 host not found, ...).
+    // out, -1003 host not found, ...). stopLoading() and a new load replacing one in progress
+    // report -999; a time-out stops the load and reports -1001; a document WebKit cannot show
+    // (it is never downloaded) reports -1016.
     virtual void didFailLoad(WebView& webView, const Error& error) {}
 };
 
 class WebView : public View {
 public:
-    // Whether a web view can be made in this process (WebKit needs a display).
+    // Whether a web view can be made in this process (WebKit needs a display); opens the
+    // display if nobody has yet. A view made without one shows nothing, and its loads fail
+    // with -2000.
     static bool isAvailable();
 
     explicit WebView(const Rect& frame = {});
@@ -85,11 +97,21 @@ public:
     std::string title() const;
 
     // Runs `script` in the main frame and answers its result as a string ("" for undefined,
-    // null, an exception or a time-out). Waits in a guarded nested loop of at most
-    // `timeoutSeconds`; a call made while another is waiting answers "" at once.
+    // null, an exception or a time-out). Waits in a nested pass of the main context of at most
+    // `timeoutSeconds` of real time (whatever the run loop's clock), in which I/O, posted tasks
+    // and real-clock timers may run. A call made while another is waiting, from any web view,
+    // answers "" at once rather than nesting a second wait.
     std::string stringByEvaluatingJavaScript(const std::string& script, double timeoutSeconds = 5.0);
 
     void drawRect(GraphicsContext& context, const Rect& rect) override;
+    void layoutSubviews() override;
+    // Headless, touches on the view reach the offscreen page as mouse presses, drags and
+    // releases, which the page takes as the user's own (links followed by them are
+    // user-initiated). A hosted page gets the real pointer instead.
+    void touchesBegan(const TouchSet& touches, const Event& event) override;
+    void touchesMoved(const TouchSet& touches, const Event& event) override;
+    void touchesEnded(const TouchSet& touches, const Event& event) override;
+    void touchesCancelled(const TouchSet& touches, const Event& event) override;
 
 private:
     struct Impl;

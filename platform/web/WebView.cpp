@@ -1,0 +1,666 @@
+#include "platform/web/WebView.h"
+
+#include "platform/foundation/GLibPtr.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/net/URLError.h"
+#include "platform/ui/core/NativeViewRegistry.h"
+#include "platform/web/WebLoadError.h"
+
+#include <cairo.h>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// Only one script evaluation may wait at a time: a second one (from a callback run by the
+// first one's nested loop) answers "" at once instead of nesting loops without end.
+bool evaluationWaiting = false;
+
+// Damage in the page is pictured again after this long, so a page that animates costs a few
+// snapshots a second rather than one per frame.
+constexpr guint kDamageSnapshotDelayMs = 50;
+
+WebNavigationType navigationTypeFrom(WebKitNavigationType type) {
+    switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return WebNavigationType::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return WebNavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return WebNavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: return WebNavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return WebNavigationType::FormResubmitted;
+    default: return WebNavigationType::Other;
+    }
+}
+
+// The request headers that ask the HTTP caches on the way (WebKit's own included) for the
+// behaviour a cache policy names. WebKit offers no per-request cache mode, so this is the
+// closest it allows, for the page itself (not its sub-resources).
+void applyCachePolicy(WebKitURIRequest* request, WebCachePolicy policy) {
+    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+    if (!headers) return;
+    switch (policy) {
+    case WebCachePolicy::UseProtocolCachePolicy: break;
+    case WebCachePolicy::ReloadIgnoringLocalCacheData:
+        soup_message_headers_replace(headers, "Cache-Control", "no-cache");
+        break;
+    case WebCachePolicy::ReloadIgnoringLocalAndRemoteCacheData:
+        soup_message_headers_replace(headers, "Cache-Control", "no-cache");
+        soup_message_headers_replace(headers, "Pragma", "no-cache"); // for HTTP/1.0 proxies
+        break;
+    case WebCachePolicy::ReloadRevalidatingCacheData:
+        soup_message_headers_replace(headers, "Cache-Control", "max-age=0");
+        break;
+    case WebCachePolicy::ReturnCacheDataElseLoad:
+        soup_message_headers_replace(headers, "Cache-Control", "max-stale");
+        break;
+    case WebCachePolicy::ReturnCacheDataDontLoad:
+        soup_message_headers_replace(headers, "Cache-Control", "max-stale, only-if-cached");
+        break;
+    }
+}
+
+// A script's result as the page's String() would give it; "" for undefined and null.
+std::string stringFromJSValue(JSCValue* value) {
+    if (!value || jsc_value_is_undefined(value) || jsc_value_is_null(value)) return {};
+    GCharPtr text(jsc_value_to_string(value));
+    if (JSCException* exception = jsc_context_get_exception(jsc_value_get_context(value))) {
+        (void)exception;
+        jsc_context_clear_exception(jsc_value_get_context(value));
+        return {};
+    }
+    return text ? text.get() : "";
+}
+
+} // namespace
+
+// ---- the WebKit side ----
+
+struct WebView::Impl final : NativeView {
+    explicit Impl(WebView& owner);
+    ~Impl() override;
+
+    WebView& owner;
+    std::weak_ptr<WebViewDelegate> delegate;
+
+    // The page widget; our own reference. It lives in `offscreen` unless a shell hosts it.
+    GObjectPtr<WebKitWebView> web;
+    GtkWidget* offscreen = nullptr; // a toplevel: destroyed with this object
+    // Cancelled at teardown, so that async replies arriving later touch nothing of ours.
+    GObjectPtr<GCancellable> cancellable;
+
+    // ---- the current load ----
+    double nextTimeoutInterval = 60.0; // for the next load that starts (link clicks: the default)
+    double timeoutInterval = 60.0;
+    std::shared_ptr<Timer> timeoutTimer;
+    bool timedOut = false;
+    bool failureReported = false;
+    bool contentRefused = false; // WebKit cannot show the page's document
+    bool refusedByDelegate = false;
+    std::unique_ptr<RunLoop::Activity> loadActivity;
+    // A link aimed at a new window loads here instead; the user's gesture and the link type go with it.
+    std::string carriedURI;
+    WebNavigationType carriedType = WebNavigationType::Other;
+
+    // ---- the picture drawn where the page is not shown live ----
+    Image picture;
+    bool snapshotPending = false;
+    bool snapshotAgain = false;
+    guint damageSource = 0;
+    std::unique_ptr<RunLoop::Activity> snapshotActivity;
+
+    // ---- hosting by a shell ----
+    GtkWidget* host = nullptr;
+    double hostScale = 1.0;
+    bool shownLive = false;
+
+    View& hostedView() override { return owner; }
+    void hostNativeWidget(GtkWidget* host, double scale, const NativeViewPlacement& placement) override;
+
+    // Real input (a press, a release, a key) reached the page lately: WebKit's own span for a
+    // gesture to carry over to the script it starts.
+    gint64 lastInputTime = 0;
+    static constexpr gint64 kGestureSpanMicroseconds = 1000000;
+    bool hadRecentInput() const {
+        return lastInputTime != 0 && g_get_monotonic_time() - lastInputTime <= kGestureSpanMicroseconds;
+    }
+
+    std::shared_ptr<Responder> keepAlive() { return owner.weak_from_this().lock(); }
+    void resizeWidget();
+    void armTimeout();
+    void loadStarted();
+    void loadEnded();
+    void reportFailure(const Error& error);
+    void requestSnapshot(bool holdsRunLoop);
+    void snapshotArrived(cairo_surface_t* surface);
+    void sendPointer(GdkEventType type, Point point);
+
+    static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+    static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
+    static gboolean onLoadFailedWithTLSErrors(WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags, gpointer);
+    static void onProgress(GObject*, GParamSpec*, gpointer);
+    static gboolean onDamage(GtkWidget*, GdkEvent*, gpointer);
+    static gboolean onInput(GtkWidget*, GdkEvent*, gpointer);
+};
+
+WebView::Impl::Impl(WebView& owner) : owner(owner), cancellable(adoptGObject(g_cancellable_new())) {
+    if (!WebView::isAvailable()) {
+        log("WebView: no display, so no web page can be shown");
+        return;
+    }
+    web = adoptGObject(WEBKIT_WEB_VIEW(g_object_ref_sink(webkit_web_view_new())));
+    WebKitSettings* settings = webkit_web_view_get_settings(web.get());
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+
+    offscreen = gtk_offscreen_window_new();
+    gtk_container_add(GTK_CONTAINER(offscreen), GTK_WIDGET(web.get()));
+    resizeWidget();
+    gtk_widget_show_all(offscreen);
+
+    g_signal_connect(web.get(), "decide-policy", G_CALLBACK(onDecidePolicy), this);
+    g_signal_connect(web.get(), "load-changed", G_CALLBACK(onLoadChanged), this);
+    g_signal_connect(web.get(), "load-failed", G_CALLBACK(onLoadFailed), this);
+    g_signal_connect(web.get(), "load-failed-with-tls-errors", G_CALLBACK(onLoadFailedWithTLSErrors), this);
+    g_signal_connect(web.get(), "notify::estimated-load-progress", G_CALLBACK(onProgress), this);
+    g_signal_connect(offscreen, "damage-event", G_CALLBACK(onDamage), this);
+    g_signal_connect(web.get(), "event", G_CALLBACK(onInput), this);
+    NativeViewRegistry::add(this);
+}
+
+WebView::Impl::~Impl() {
+    NativeViewRegistry::remove(this);
+    g_cancellable_cancel(cancellable.get());
+    if (timeoutTimer) timeoutTimer->invalidate();
+    if (damageSource) g_source_remove(damageSource);
+    if (web) {
+        g_signal_handlers_disconnect_by_data(web.get(), this);
+        webkit_web_view_stop_loading(web.get());
+        gtk_widget_destroy(GTK_WIDGET(web.get())); // leaves the offscreen window or the shell's host
+        web.reset();
+    }
+    if (offscreen) {
+        g_signal_handlers_disconnect_by_data(offscreen, this);
+        gtk_widget_destroy(offscreen);
+    }
+}
+
+void WebView::Impl::resizeWidget() {
+    if (!web) return;
+    const Rect& bounds = owner.bounds();
+    double scale = host ? hostScale : 1.0;
+    gtk_widget_set_size_request(GTK_WIDGET(web.get()), std::max(1, int(std::lround(bounds.size.width * scale))),
+                                std::max(1, int(std::lround(bounds.size.height * scale))));
+    if (offscreen && !host) gtk_window_resize(GTK_WINDOW(offscreen), 1, 1); // shrink to the new request
+}
+
+void WebView::Impl::armTimeout() {
+    if (timeoutTimer) timeoutTimer->invalidate();
+    std::weak_ptr<Responder> weakOwner = owner.weak_from_this();
+    Impl* self = this;
+    timeoutTimer = Timer::scheduled(timeoutInterval, false, [weakOwner, self](Timer& timer) {
+        // The timer is invalidated at teardown, so `self` is alive whenever it fires.
+        auto keep = weakOwner.lock();
+        if (!self->web || !webkit_web_view_is_loading(self->web.get())) return;
+        self->timedOut = true;
+        webkit_web_view_stop_loading(self->web.get()); // reported as -1001 by the failure handler
+    });
+}
+
+void WebView::Impl::loadStarted() {
+    timedOut = false;
+    failureReported = false;
+    contentRefused = false;
+    timeoutInterval = nextTimeoutInterval;
+    nextTimeoutInterval = 60.0;
+    if (!loadActivity) loadActivity = RunLoop::main().beginActivity();
+    armTimeout();
+}
+
+void WebView::Impl::loadEnded() {
+    if (timeoutTimer) timeoutTimer->invalidate();
+    timeoutTimer.reset();
+    loadActivity.reset();
+}
+
+void WebView::Impl::reportFailure(const Error& error) {
+    failureReported = true;
+    loadEnded();
+    owner.setNeedsDisplay();
+    if (auto d = delegate.lock()) d->didFailLoad(owner, error);
+}
+
+gboolean WebView::Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                       gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    auto keep = impl->keepAlive();
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (webkit_response_policy_decision_is_mime_type_supported(response)) return FALSE;
+        // Nothing is downloaded from a page; the load fails instead.
+        if (webkit_response_policy_decision_is_main_frame_main_resource(response)) impl->contentRefused = true;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    std::string target = uri ? uri : "";
+    auto url = URL::parse(target);
+    if (!url) {
+        log("WebView: refused a navigation to an address that is not a URL: " + target.substr(0, 200));
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+
+    WebNavigation navigation;
+    navigation.url = *url;
+    navigation.type = navigationTypeFrom(webkit_navigation_action_get_navigation_type(action));
+    // WebKit runs our own scripts as if the user had acted; only real input counts here.
+    navigation.userInitiated = webkit_navigation_action_is_user_gesture(action) && impl->hadRecentInput();
+    // WebKitGTK's API does not say which frame a navigation belongs to (the frame name it
+    // offers stays empty even for links aimed at a named frame), so every navigation is asked
+    // about as the main frame's. Callers that must tell them apart cannot rely on this flag.
+    navigation.mainFrame = true;
+
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        // No second window: the page opens here, asked about like any other navigation.
+        webkit_policy_decision_ignore(decision);
+        impl->carriedURI = target;
+        impl->carriedType = navigation.type;
+        if (navigation.userInitiated) webkit_web_view_load_uri(impl->web.get(), target.c_str());
+        else impl->carriedURI.clear();
+        return TRUE;
+    }
+    if (!impl->carriedURI.empty()) {
+        if (impl->carriedURI == target) {
+            navigation.userInitiated = true;
+            navigation.type = impl->carriedType;
+        }
+        impl->carriedURI.clear();
+    }
+
+    bool allowed = true;
+    if (auto d = impl->delegate.lock()) allowed = d->shouldStartLoad(impl->owner, navigation);
+    if (allowed) {
+        webkit_policy_decision_use(decision);
+    } else {
+        // A refusal is the delegate's own choice, not a failure: nothing is reported for it.
+        if (navigation.mainFrame) impl->refusedByDelegate = true;
+        webkit_policy_decision_ignore(decision);
+        if (!webkit_web_view_is_loading(impl->web.get())) impl->loadActivity.reset();
+    }
+    return TRUE;
+}
+
+void WebView::Impl::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    auto keep = impl->keepAlive();
+    switch (event) {
+    case WEBKIT_LOAD_STARTED:
+        impl->refusedByDelegate = false;
+        impl->loadStarted();
+        impl->owner.setNeedsDisplay();
+        if (auto d = impl->delegate.lock()) d->didStartLoad(impl->owner);
+        break;
+    case WEBKIT_LOAD_REDIRECTED:
+    case WEBKIT_LOAD_COMMITTED:
+        if (impl->timeoutTimer) impl->armTimeout();
+        break;
+    case WEBKIT_LOAD_FINISHED:
+        if (impl->failureReported) break; // the failure was the load's end
+        impl->loadEnded();
+        impl->requestSnapshot(true);
+        if (auto d = impl->delegate.lock()) d->didFinishLoad(impl->owner);
+        break;
+    }
+}
+
+gboolean WebView::Impl::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    auto keep = impl->keepAlive();
+    Error failure = webLoadErrorFrom(error);
+    if (impl->timedOut) {
+        failure = Error::withDescription(URLError::kDomain, URLError::TimedOut, "the page did not load in time");
+    } else if (impl->contentRefused) {
+        failure.code = URLError::CannotDecodeContentData;
+    } else if (impl->refusedByDelegate && error && error->domain == WEBKIT_POLICY_ERROR &&
+               error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) {
+        // The delegate said no to a redirect of this load: its choice again, not a failure.
+        impl->refusedByDelegate = false;
+        impl->failureReported = true;
+        impl->loadEnded();
+        return TRUE;
+    }
+    impl->reportFailure(failure);
+    return TRUE;
+}
+
+gboolean WebView::Impl::onLoadFailedWithTLSErrors(WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags flags,
+                                                  gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    auto keep = impl->keepAlive();
+    impl->reportFailure(webTLSErrorFrom(flags));
+    return TRUE; // no exception is granted; "load-failed" does not follow
+}
+
+void WebView::Impl::onProgress(GObject*, GParamSpec*, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    // The time-out counts time without progress, as the request's interval means.
+    if (impl->timeoutTimer && impl->timeoutTimer->isValid()) impl->armTimeout();
+}
+
+gboolean WebView::Impl::onInput(GtkWidget*, GdkEvent* event, gpointer data) {
+    switch (gdk_event_get_event_type(event)) {
+    case GDK_BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+    case GDK_TOUCH_BEGIN:
+    case GDK_TOUCH_END:
+        static_cast<Impl*>(data)->lastInputTime = g_get_monotonic_time();
+        break;
+    default: break;
+    }
+    return FALSE; // on to WebKit
+}
+
+// ---- the picture ----
+
+gboolean WebView::Impl::onDamage(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    if (impl->damageSource) return FALSE;
+    impl->damageSource = g_timeout_add(kDamageSnapshotDelayMs, [](gpointer data) -> gboolean {
+        auto* impl = static_cast<Impl*>(data);
+        impl->damageSource = 0;
+        impl->requestSnapshot(false);
+        return G_SOURCE_REMOVE;
+    }, impl);
+    return FALSE;
+}
+
+void WebView::Impl::requestSnapshot(bool holdsRunLoop) {
+    if (!web) return;
+    // A picture the screen waits for: the manual clock lets it arrive before time moves on.
+    if (holdsRunLoop && !snapshotActivity) snapshotActivity = RunLoop::main().beginActivity();
+    if (snapshotPending) {
+        snapshotAgain = true;
+        return;
+    }
+    snapshotPending = true;
+    struct Request {
+        GObjectPtr<GCancellable> cancellable;
+        Impl* impl;
+    };
+    auto* request = new Request{cancellable, this};
+    webkit_web_view_get_snapshot(web.get(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                                 cancellable.get(), [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Request> request(static_cast<Request*>(data));
+        GErrorPtr error;
+        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, error.out());
+        if (g_cancellable_is_cancelled(request->cancellable.get())) {
+            if (surface) cairo_surface_destroy(surface);
+            return;
+        }
+        request->impl->snapshotArrived(surface);
+    }, request);
+}
+
+void WebView::Impl::snapshotArrived(cairo_surface_t* surface) {
+    snapshotPending = false;
+    if (surface) {
+        if (cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+            cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
+            picture = Image::fromSurface(surface, host ? hostScale : 1.0);
+        } else {
+            // Copy whatever WebKit made into the image format the compositor draws.
+            int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+            cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 1), std::max(height, 1));
+            cairo_t* cr = cairo_create(copy);
+            cairo_set_source_surface(cr, surface, 0, 0);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            picture = Image::fromSurface(copy, host ? hostScale : 1.0);
+            cairo_surface_destroy(copy);
+        }
+        cairo_surface_destroy(surface);
+        owner.setNeedsDisplay();
+    }
+    if (snapshotAgain) {
+        snapshotAgain = false;
+        requestSnapshot(false);
+        return;
+    }
+    snapshotActivity.reset();
+}
+
+// ---- hosting ----
+
+void WebView::Impl::hostNativeWidget(GtkWidget* newHost, double scale, const NativeViewPlacement& placement) {
+    if (!web) return;
+    GtkWidget* widget = GTK_WIDGET(web.get());
+    if (newHost != host) {
+        GtkWidget* parent = gtk_widget_get_parent(widget);
+        if (parent) gtk_container_remove(GTK_CONTAINER(parent), widget); // our reference keeps it
+        if (newHost) gtk_fixed_put(GTK_FIXED(newHost), widget, 0, 0);
+        else gtk_container_add(GTK_CONTAINER(offscreen), widget);
+        host = newHost;
+        shownLive = !newHost;
+        gtk_widget_show(widget);
+    }
+    if (!host) {
+        hostScale = 1.0;
+        webkit_web_view_set_zoom_level(web.get(), 1.0);
+        resizeWidget();
+        return;
+    }
+    if (scale != hostScale) {
+        hostScale = scale;
+        // The page keeps its size in points whatever the window's scale.
+        webkit_web_view_set_zoom_level(web.get(), scale);
+    }
+    if (placement.visible) {
+        int x = int(std::lround(placement.screenFrame.origin.x * scale));
+        int y = int(std::lround(placement.screenFrame.origin.y * scale));
+        gtk_fixed_move(GTK_FIXED(host), widget, x, y);
+        gtk_widget_set_size_request(widget, std::max(1, int(std::lround(placement.screenFrame.size.width * scale))),
+                                    std::max(1, int(std::lround(placement.screenFrame.size.height * scale))));
+        gtk_widget_set_opacity(widget, placement.alpha);
+    }
+    if (placement.visible != shownLive) {
+        shownLive = placement.visible;
+        gtk_widget_set_child_visible(widget, placement.visible);
+        // Something of ours covers the page now: its picture shows there, so make it fresh.
+        if (!placement.visible) requestSnapshot(false);
+    }
+}
+
+// ---- pointer input for the offscreen page (headless taps) ----
+
+void WebView::Impl::sendPointer(GdkEventType type, Point point) {
+    if (!web || host) return; // a hosted widget gets the real pointer
+    GtkWidget* widget = GTK_WIDGET(web.get());
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (!window) return;
+    GdkEvent* event = gdk_event_new(type);
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
+    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+    if (type == GDK_MOTION_NOTIFY) {
+        event->motion.window = GDK_WINDOW(g_object_ref(window));
+        event->motion.time = GDK_CURRENT_TIME;
+        event->motion.x = point.x;
+        event->motion.y = point.y;
+        event->motion.state = GDK_BUTTON1_MASK;
+    } else {
+        event->button.window = GDK_WINDOW(g_object_ref(window));
+        event->button.time = GDK_CURRENT_TIME;
+        event->button.button = 1;
+        event->button.x = point.x;
+        event->button.y = point.y;
+        event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+    }
+    gtk_widget_event(widget, event);
+    gdk_event_free(event);
+}
+
+// ---- WebView ----
+
+bool WebView::isAvailable() {
+    if (gdk_display_get_default()) return true;
+    // Opening the display is all this costs; WebKit itself starts with the first view.
+    static const bool opened = gtk_init_check(nullptr, nullptr);
+    return opened;
+}
+
+WebView::WebView(const Rect& frame) : View(frame), impl_(std::make_unique<Impl>(*this)) {}
+
+WebView::~WebView() = default;
+
+void WebView::setDelegate(std::weak_ptr<WebViewDelegate> delegate) { impl_->delegate = std::move(delegate); }
+
+void WebView::loadRequest(const WebRequest& request) {
+    if (!impl_->web) {
+        // Without WebKit nothing can load; say so the way a load says it.
+        auto self = weak_from_this();
+        RunLoop::main().post([self, url = request.url.absoluteString()] {
+            auto view = std::static_pointer_cast<WebView>(self.lock());
+            if (!view) return;
+            if (auto d = view->impl_->delegate.lock())
+                d->didFailLoad(*view, Error::withDescription(URLError::kDomain, URLError::CannotLoadFromNetwork,
+                                                             "no display, so no web page can be shown"));
+        });
+        return;
+    }
+    impl_->nextTimeoutInterval = request.timeoutInterval > 0 ? request.timeoutInterval : 60.0;
+    auto uriRequest = adoptGObject(webkit_uri_request_new(request.url.absoluteString().c_str()));
+    applyCachePolicy(uriRequest.get(), request.cachePolicy);
+    if (!impl_->loadActivity) impl_->loadActivity = RunLoop::main().beginActivity();
+    webkit_web_view_load_request(impl_->web.get(), uriRequest.get());
+}
+
+void WebView::loadHTMLString(const std::string& html, const std::optional<URL>& baseURL) {
+    if (!impl_->web) return;
+    impl_->nextTimeoutInterval = 60.0;
+    if (!impl_->loadActivity) impl_->loadActivity = RunLoop::main().beginActivity();
+    webkit_web_view_load_html(impl_->web.get(), html.c_str(), baseURL ? baseURL->absoluteString().c_str() : nullptr);
+}
+
+void WebView::stopLoading() {
+    if (impl_->web) webkit_web_view_stop_loading(impl_->web.get());
+}
+
+void WebView::reload() {
+    if (!impl_->web) return;
+    if (!impl_->loadActivity) impl_->loadActivity = RunLoop::main().beginActivity();
+    webkit_web_view_reload(impl_->web.get());
+}
+
+void WebView::goBack() {
+    if (impl_->web && webkit_web_view_can_go_back(impl_->web.get())) webkit_web_view_go_back(impl_->web.get());
+}
+
+void WebView::goForward() {
+    if (impl_->web && webkit_web_view_can_go_forward(impl_->web.get())) webkit_web_view_go_forward(impl_->web.get());
+}
+
+bool WebView::canGoBack() const { return impl_->web && webkit_web_view_can_go_back(impl_->web.get()); }
+
+bool WebView::canGoForward() const { return impl_->web && webkit_web_view_can_go_forward(impl_->web.get()); }
+
+bool WebView::isLoading() const { return impl_->web && webkit_web_view_is_loading(impl_->web.get()); }
+
+std::optional<URL> WebView::url() const {
+    if (!impl_->web) return std::nullopt;
+    const char* uri = webkit_web_view_get_uri(impl_->web.get());
+    if (!uri || !*uri) return std::nullopt;
+    return URL::parse(uri);
+}
+
+std::string WebView::title() const {
+    if (!impl_->web) return {};
+    const char* title = webkit_web_view_get_title(impl_->web.get());
+    if (title && *title) return title;
+    // WebKit passes the title on by a message of its own, which may come just after the load's
+    // end; the page itself knows it already.
+    if (!webkit_web_view_get_uri(impl_->web.get())) return {};
+    return const_cast<WebView*>(this)->stringByEvaluatingJavaScript("document.title", 1.0);
+}
+
+std::string WebView::stringByEvaluatingJavaScript(const std::string& script, double timeoutSeconds) {
+    if (!impl_->web || evaluationWaiting) return {};
+    // The page may call back into us while we wait; stay alive until the answer is in.
+    auto keep = weak_from_this().lock();
+
+    struct Outcome {
+        bool done = false;
+        std::string value;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto cancellable = adoptGObject(g_cancellable_new());
+    webkit_web_view_evaluate_javascript(impl_->web.get(), script.c_str(), gssize(script.size()), nullptr, nullptr,
+                                        cancellable.get(), [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<Outcome>> outcome(static_cast<std::shared_ptr<Outcome>*>(data));
+        GErrorPtr error; // an exception in the script, or a cancelled wait: both answer ""
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, error.out());
+        if (value) {
+            (*outcome)->value = stringFromJSValue(value);
+            g_object_unref(value);
+        }
+        (*outcome)->done = true;
+    }, new std::shared_ptr<Outcome>(outcome));
+
+    // A nested wait on the main context, in real time whatever the run loop's clock: the
+    // page runs in WebKit's own process, and only the main context brings its answer back.
+    evaluationWaiting = true;
+    GMainContext* context = g_main_context_default();
+    gint64 deadline = g_get_monotonic_time() + gint64(std::max(0.0, timeoutSeconds) * 1e6);
+    GSource* wake = g_timeout_source_new(10); // wakes the loop so the deadline is seen
+    g_source_set_callback(wake, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
+    g_source_attach(wake, context);
+    while (!outcome->done && g_get_monotonic_time() < deadline) g_main_context_iteration(context, TRUE);
+    g_source_destroy(wake);
+    g_source_unref(wake);
+    evaluationWaiting = false;
+
+    if (!outcome->done) {
+        g_cancellable_cancel(cancellable.get());
+        return {};
+    }
+    return outcome->value;
+}
+
+void WebView::drawRect(GraphicsContext& context, const Rect& rect) {
+    const Image& picture = impl_->picture;
+    if (picture.isNull()) return;
+    // At the page's own size: a view larger than the last picture shows it at its top left.
+    context.drawImage(picture, Rect{{0, 0}, picture.size()});
+}
+
+void WebView::layoutSubviews() { impl_->resizeWidget(); }
+
+void WebView::touchesBegan(const TouchSet& touches, const Event& event) {
+    if (!touches.empty()) impl_->sendPointer(GDK_BUTTON_PRESS, touches.front()->locationInView(this));
+}
+
+void WebView::touchesMoved(const TouchSet& touches, const Event& event) {
+    if (!touches.empty()) impl_->sendPointer(GDK_MOTION_NOTIFY, touches.front()->locationInView(this));
+}
+
+void WebView::touchesEnded(const TouchSet& touches, const Event& event) {
+    if (!touches.empty()) impl_->sendPointer(GDK_BUTTON_RELEASE, touches.front()->locationInView(this));
+}
+
+void WebView::touchesCancelled(const TouchSet& touches, const Event& event) {
+    if (!touches.empty()) impl_->sendPointer(GDK_BUTTON_RELEASE, touches.front()->locationInView(this));
+}
+
+} // namespace platform
+
