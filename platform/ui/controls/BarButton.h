@@ -21,6 +21,8 @@ public:
     // Follows the item's enabled state (items may change after they were placed).
     void refresh();
 
+    // The item's words ("Done", "Refresh"), so scripts and tests find the button by them.
+    std::string accessibilityLabel() const override { return item_ ? item_->label() : std::string(); }
     Size sizeThatFits(Size size) const override;
     void drawRect(GraphicsContext& context, const Rect& rect) override;
 
