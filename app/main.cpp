@@ -3,6 +3,7 @@
 
 #include "app/AppOptions.h"
 #include "app/ZOKAAppDelegate.h"
+#include "platform/foundation/ControlCharacters.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/location/LocationService.h"
 #include "platform/location/SimulatedLocationService.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     AppOptions options;
     std::string error;
     if (!parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-        std::fprintf(stderr, "tollywump: %s\nTry \"tollywump --help\".\n", error.c_str());
+        std::fprintf(stderr, "tollywump: %s\nTry \"tollywump --help\".\n", platform::escapeControlCharacters(error).c_str());
         return 2;
     }
     if (options.action == AppOptions::Action::Help) {

@@ -1,6 +1,7 @@
 #include "Log.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ControlCharacters.h"
 
 #include <sys/syscall.h>
 #include <sys/time.h>
@@ -49,7 +50,8 @@ std::string formatLine(const std::string& message) {
     char prefix[128];
     snprintf(prefix, sizeof prefix, "%s.%03ld %s[%d:%ld] ", stamp, static_cast<long>(now.tv_usec / 1000),
              processName().c_str(), static_cast<int>(getpid()), static_cast<long>(syscall(SYS_gettid)));
-    return prefix + message + "\n";
+    // A message may quote a server's or a script's text; the terminal gets it escaped, on one line.
+    return prefix + escapeControlCharacters(message) + "\n";
 }
 
 } // namespace

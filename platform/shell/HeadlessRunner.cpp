@@ -1,7 +1,9 @@
 #include "platform/shell/HeadlessRunner.h"
 
+#include "platform/foundation/ControlCharacters.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/shell/ScreenshotFile.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/ViewLookup.h"
 
@@ -14,11 +16,12 @@ namespace platform {
 namespace {
 // "no visible view shows "X" (visible: "A", "B")", so a failing script says what was there.
 std::string nothingShows(const std::string& text) {
-    std::string message = "no visible view shows \"" + text + "\"";
+    // Labels may show a server's text: escaped, like the script's own.
+    std::string message = "no visible view shows \"" + escapeControlCharacters(text) + "\"";
     auto labels = ViewLookup::visibleLabels();
     constexpr size_t kListed = 12;
     message += labels.empty() ? " (no view shows any text)" : " (visible:";
-    for (size_t i = 0; i < labels.size() && i < kListed; ++i) message += " \"" + labels[i] + "\"";
+    for (size_t i = 0; i < labels.size() && i < kListed; ++i) message += " \"" + escapeControlCharacters(labels[i]) + "\"";
     if (labels.size() > kListed) message += " ...";
     if (!labels.empty()) message += ")";
     return message;
@@ -30,6 +33,7 @@ HeadlessRunner::HeadlessRunner(double scale) : compositor_(scale) {}
 bool HeadlessRunner::run(const Script& script, ScriptError& error) {
     auto& loop = RunLoop::main();
     loop.runUntilIdle();
+    start_ = loop.now();
     for (const auto& command : script.commands()) {
         if (!execute(command, error)) return false;
         loop.runUntilIdle();
@@ -47,6 +51,10 @@ bool HeadlessRunner::execute(const ScriptCommand& command, ScriptError& error) {
         return false;
     };
     const auto& n = command.numbers;
+    // Far-future dates break the log's time stamps and the touch timing; a run's clock stays
+    // within a year of its start.
+    auto beyondClockLimit = [&](double seconds) { return loop.now() + seconds - start_ > kMaxVirtualTime; };
+    const char* clockLimitMessage = "the script's waits would take the virtual clock more than a year past its start";
     switch (command.kind) {
     case Kind::Tap:
         if (app.hasTouchDown()) return fail("tap while a press is held; release it first");
@@ -68,6 +76,7 @@ bool HeadlessRunner::execute(const ScriptCommand& command, ScriptError& error) {
         return true;
     case Kind::Drag: {
         if (app.hasTouchDown()) return fail("drag while a press is held; release it first");
+        if (beyondClockLimit(n[4])) return fail(clockLimitMessage);
         Point from{n[0], n[1]}, to{n[2], n[3]};
         double seconds = n[4];
         int steps = std::clamp(int(std::ceil(seconds * kDragStepsPerSecond)), 1, 3600);
@@ -87,7 +96,7 @@ bool HeadlessRunner::execute(const ScriptCommand& command, ScriptError& error) {
     case Kind::Type:
         if (!app.insertText(command.text)) {
             std::fprintf(stderr, "script line %d: no field has the keyboard focus; \"%s\" not typed\n", command.line,
-                         command.text.c_str());
+                         escapeControlCharacters(command.text).c_str());
         }
         return true;
     case Kind::TapLabel: {
@@ -104,11 +113,13 @@ bool HeadlessRunner::execute(const ScriptCommand& command, ScriptError& error) {
         if (!ViewLookup::frontmostViewShowing(command.text)) return fail(nothingShows(command.text));
         return true;
     case Kind::Wait:
+        if (beyondClockLimit(n[0])) return fail(clockLimitMessage);
         loop.advance(n[0]);
         return true;
     case Kind::Screenshot: {
-        const Image& frame = compositor_.frame();
-        if (!frame.writePNG(command.text)) return fail("cannot write screenshot " + command.text);
+        std::string reason;
+        if (!ScreenshotFile::write(compositor_.frame(), command.text, reason))
+            return fail("cannot write screenshot " + escapeControlCharacters(command.text) + ": " + reason);
         return true;
     }
     case Kind::Log:

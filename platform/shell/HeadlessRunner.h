@@ -2,7 +2,7 @@
 // HeadlessRunner: plays a Script against the running Application without a display. Waits
 // advance the run loop's manual clock (so timers fire at once, in order, while network I/O is
 // still dispatched), touches go through Application's touch dispatch, and screenshots are
-// the compositor's frames written as PNG. Requires the run loop on the manual clock.
+// the compositor's frames written as PNG into regular files only (see ScreenshotFile). Requires the run loop on the manual clock.
 // Main thread only.
 
 #include "platform/shell/Script.h"
@@ -22,12 +22,15 @@ public:
 
     // Steps per second of a drag's movement.
     static constexpr double kDragStepsPerSecond = 30;
+    // How far a run's waits and drags may move the virtual clock past its start.
+    static constexpr double kMaxVirtualTime = 365 * 24 * 60 * 60.0;
 
 private:
     bool execute(const ScriptCommand& command, ScriptError& error);
 
     Compositor compositor_;
     bool quit_ = false;
+    double start_ = 0; // the clock when run() began
 };
 
 } // namespace platform

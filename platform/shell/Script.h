@@ -16,6 +16,9 @@
 //   # comment                (and blank lines) ignored
 //
 // Coordinates are the screen's points, status bar included: 0 <= X < 320, 0 <= Y < 480.
+// SECONDS is at most a day. Lines end with LF, CR LF or CR; a UTF-8 byte-order mark at the
+// start is skipped; a NUL anywhere is an error. Error messages show the script's words with
+// control characters escaped.
 // Values; any thread.
 
 #include <optional>
@@ -44,7 +47,12 @@ class Script {
 public:
     // Parses `source`; on failure answers nothing and fills `error` for the first bad line.
     static std::optional<Script> parse(std::string_view source, ScriptError& error);
+    // Reads a regular file, or standard input for "-", of at most kMaxScriptBytes; anything
+    // else (a directory, a device, a FIFO) is refused with the reason.
     static std::optional<Script> load(const std::string& path, ScriptError& error);
+
+    static constexpr size_t kMaxScriptBytes = 4 * 1024 * 1024;
+    static constexpr double kMaxSeconds = 24 * 60 * 60; // one wait or drag
 
     const std::vector<ScriptCommand>& commands() const { return commands_; }
 

@@ -1,5 +1,6 @@
 #include "platform/shell/Shell.h"
 
+#include "platform/foundation/ControlCharacters.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/shell/HeadlessRunner.h"
 #include "platform/shell/WindowShell.h"
@@ -26,8 +27,13 @@ int runApplication(const ShellOptions& options,
     if (options.headless) {
         ScriptError error;
         auto script = Script::load(options.scriptPath, error);
+        const std::string shownPath = escapeControlCharacters(options.scriptPath);
         if (!script) {
-            std::fprintf(stderr, "%s: %s: %s\n", program, options.scriptPath.c_str(), error.describe().c_str());
+            // A file that cannot be read is named in the reason already; a bad line is not.
+            if (error.line == 0)
+                std::fprintf(stderr, "%s: %s\n", program, error.describe().c_str());
+            else
+                std::fprintf(stderr, "%s: %s: %s\n", program, shownPath.c_str(), error.describe().c_str());
             return 1;
         }
         // Virtual time from the real present: dates look right, waits cost nothing.
@@ -36,7 +42,7 @@ int runApplication(const ShellOptions& options,
         app.launch(makeDelegate());
         HeadlessRunner runner(options.scale);
         if (!runner.run(*script, error)) {
-            std::fprintf(stderr, "%s: %s: %s\n", program, options.scriptPath.c_str(), error.describe().c_str());
+            std::fprintf(stderr, "%s: %s: %s\n", program, shownPath.c_str(), error.describe().c_str());
             return finish(options, 1);
         }
         return finish(options, 0);

@@ -149,7 +149,7 @@ TEST_F(EndToEndTest, ASixtySecondWaitDoesNotWaitAMinute) {
 
 TEST_F(EndToEndTest, ScriptErrorsNameTheLineAndFail) {
     EXPECT_EQ(runHeadless("wait 1\n# next\ntap 1000 1\n"), 1);
-    EXPECT_NE(stderrText().find("test.script: line 3: x 1000 is outside the screen (0 to 320)"), std::string::npos)
+    EXPECT_NE(stderrText().find("test.script: line 3: x 1000 is outside the screen (0 <= x < 320)"), std::string::npos)
         << stderrText();
     EXPECT_EQ(runHeadless("release 10 10\n"), 1);
     EXPECT_NE(stderrText().find("line 1: release without a press"), std::string::npos) << stderrText();

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -129,7 +131,8 @@ TEST_F(HeadlessRunnerTest, RuntimeErrorsStopAtTheirLine) {
         {"wait 1\nmove 1 30", 2, "move without a press"},
         {"release 1 30", 1, "release without a press"},
         {"press 1 30\ntap 5 40", 2, "tap while a press is held; release it first"},
-        {"# shot\nscreenshot /nonexistent/dir/x.png", 2, "cannot write screenshot /nonexistent/dir/x.png"},
+        {"# shot\nscreenshot /nonexistent/dir/x.png", 2,
+         "cannot write screenshot /nonexistent/dir/x.png: No such file or directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -139,6 +142,70 @@ TEST_F(HeadlessRunnerTest, RuntimeErrorsStopAtTheirLine) {
         EXPECT_EQ(error.line, c.line);
         EXPECT_EQ(error.message, c.message);
     }
+}
+
+TEST_F(HeadlessRunnerTest, WaitsKeepTheVirtualClockWithinAYearOfTheStart) {
+    std::string script;
+    for (int day = 0; day < 365; ++day) script += "wait 86400\n";
+    double start = RunLoop::main().now();
+    ScriptError error;
+    ASSERT_TRUE(run(script, error)) << error.describe();
+    EXPECT_DOUBLE_EQ(RunLoop::main().now() - start, HeadlessRunner::kMaxVirtualTime);
+
+    for (const char* last : {"wait 0.5", "drag 0 100 300 100 0.5"}) {
+        SCOPED_TRACE(last);
+        EXPECT_FALSE(run(script + last, error));
+        EXPECT_EQ(error.line, 366);
+        EXPECT_EQ(error.message, "the script's waits would take the virtual clock more than a year past its start");
+    }
+}
+
+TEST_F(HeadlessRunnerTest, ScreenshotsReplaceOnlyRegularFilesAndWriteThroughLinks) {
+    namespace fs = std::filesystem;
+    const fs::path old = directory / "old.png", link = directory / "link.png", fifo = directory / "fifo",
+                   dangling = directory / "dangling.png", toDevice = directory / "null.png";
+    FileSystem::writeFileAtomically(old.string(), "not yet a picture");
+    fs::permissions(old, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(old, link);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(directory / "nowhere.png", dangling);
+    fs::create_symlink("/dev/null", toDevice);
+
+    ScriptError error;
+    ASSERT_TRUE(run("screenshot " + old.string(), error)) << error.describe();
+    EXPECT_FALSE(Image::fromFile(old.string()).isNull());
+    EXPECT_EQ(fs::status(old).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+        << "a replaced picture keeps its permissions";
+    fs::remove(old);
+    FileSystem::writeFileAtomically(old.string(), "not yet a picture");
+    ASSERT_TRUE(run("screenshot " + link.string(), error)) << error.describe();
+    EXPECT_TRUE(fs::is_symlink(link)) << "written through, not replaced";
+    EXPECT_FALSE(Image::fromFile(old.string()).isNull());
+
+    struct Refused {
+        fs::path path;
+        const char* reason;
+        fs::file_type stays;
+    };
+    const Refused refused[] = {
+        {"/dev/null", "it is a character device", fs::file_type::character},
+        {fifo, "it is a FIFO", fs::file_type::fifo},
+        {directory, "it is a directory", fs::file_type::directory},
+        {dangling, "it is a symbolic link to a file that does not exist", fs::file_type::symlink},
+        {toDevice, "it is a symbolic link to a character device", fs::file_type::symlink},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.path);
+        EXPECT_FALSE(run("screenshot " + r.path.string(), error));
+        EXPECT_EQ(error.message, "cannot write screenshot " + r.path.string() + ": " + r.reason);
+        EXPECT_EQ(fs::symlink_status(r.path).type(), r.stays);
+    }
+    EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
+    std::vector<std::string> leftovers;
+    for (const auto& entry : fs::directory_iterator(directory))
+        if (entry.path().filename().string().find(".png.") != std::string::npos) leftovers.push_back(entry.path());
+    EXPECT_TRUE(leftovers.empty()) << "no temporary files left beside the targets";
 }
 
 class CountingDelegate : public ApplicationDelegate {
