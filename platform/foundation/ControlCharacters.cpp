@@ -28,8 +28,25 @@ size_t utf8SequenceLength(std::string_view text, size_t i) {
     return length;
 }
 
+unsigned decode(std::string_view sequence) {
+    auto byte = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(sequence[k])); };
+    switch (sequence.size()) {
+    case 2: return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+    case 3: return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+    default: return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+    }
+}
+
+// The C1 controls, and the invisible marks that hide or reorder what a line shows: zero-width
+// characters, line and paragraph separators, the direction overrides and isolates, the
+// byte-order mark.
+bool isControlOrInvisible(unsigned c) {
+    return (c >= 0x80 && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
+}
+
 void appendEscape(std::string& out, const char* format, unsigned value) {
-    char buffer[8];
+    char buffer[12];
     std::snprintf(buffer, sizeof buffer, format, value);
     out += buffer;
 }
@@ -54,9 +71,9 @@ std::string escapeControlCharacters(std::string_view text) {
             appendEscape(out, "\\x%02X", c);
             ++i;
         } else if (size_t length = utf8SequenceLength(text, i)) {
-            // U+0080 to U+009F are C2 80 to C2 9F.
-            if (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F)
-                appendEscape(out, "\\u%04X", static_cast<unsigned char>(text[i + 1]));
+            unsigned codePoint = decode(text.substr(i, length));
+            if (isControlOrInvisible(codePoint))
+                appendEscape(out, "\\u%04X", codePoint);
             else
                 out.append(text.substr(i, length));
             i += length;

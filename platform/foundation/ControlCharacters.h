@@ -9,8 +9,9 @@
 namespace platform {
 
 // `text` with every control character escaped: \n, \r and \t as such, other C0 controls, DEL
-// and bytes that are not UTF-8 as \xNN, the C1 controls (U+0080 to U+009F) as \u0080 to
-// \u009F. Printable text, UTF-8 included, passes unchanged.
+// and bytes that are not UTF-8 as \xNN, the C1 controls (U+0080 to U+009F) and the invisible
+// marks that hide or reorder text (zero-width characters, direction overrides, the byte-order
+// mark) as \uXXXX. Printable text, UTF-8 included, passes unchanged.
 std::string escapeControlCharacters(std::string_view text);
 
 } // namespace platform

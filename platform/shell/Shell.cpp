@@ -27,7 +27,8 @@ int runApplication(const ShellOptions& options,
     if (options.headless) {
         ScriptError error;
         auto script = Script::load(options.scriptPath, error);
-        const std::string shownPath = escapeControlCharacters(options.scriptPath);
+        const std::string shownPath =
+            options.scriptPath == "-" ? "standard input" : escapeControlCharacters(options.scriptPath);
         if (!script) {
             // A file that cannot be read is named in the reason already; a bad line is not.
             if (error.line == 0)

@@ -22,6 +22,9 @@ TEST(ControlCharactersTest, EscapesWhatATerminalWouldObey) {
         {"del\x7F", "del\\x7F"},
         {"csi\xC2\x9B" "31m", "csi\\u009B31m"},                // U+009B, the 8-bit CSI
         {"nbsp\xC2\xA0", "nbsp\xC2\xA0"},                    // U+00A0 prints
+        {"\xEF\xBB\xBFtap", "\\uFEFFtap"},                    // a byte-order mark
+        {"file\xE2\x80\xAEgnp.exe", "file\\u202Egnp.exe"},      // right-to-left override
+        {"zero\xE2\x80\x8Bwidth", "zero\\u200Bwidth"},
         {"lone\x9B byte\xFF cut\xE2\x82", "lone\\x9B byte\\xFF cut\\xE2\\x82"},
         {"surrogate\xED\xA0\x80", "surrogate\\xED\\xA0\\x80"},
         {"overlong\xC0\x8A", "overlong\\xC0\\x8A"},

@@ -78,7 +78,7 @@ TEST(ScriptTest, ErrorsNameTheLineAndTheProblem) {
         {"log a\0b"sv, 1, "contains a NUL character; is this a text file?"},
         {"\x1B[2Jrm 1 2", 1, "unknown command \"\\x1B[2Jrm\""},
         {"tap 1\x07 2", 1, "\"1\\x07\" is not a number"},
-        {"\xEF\xBB\xBF\xEF\xBB\xBFtap 1 2", 1, "unknown command \"\xEF\xBB\xBFtap\""}, // one mark, not two
+        {"\xEF\xBB\xBF\xEF\xBB\xBFtap 1 2", 1, "unknown command \"\\uFEFFtap\""}, // one mark skipped, the next shown
         {"tap 1 2\rwait\r\ntap 3 4", 2, "expected \"wait SECONDS\", got 0 values"},
         {"\n\n\nscreenshot   ", 4, "missing argument; expected \"screenshot PATH\""},
         {"type", 1, "missing argument; expected \"type TEXT\""},
