@@ -1,5 +1,7 @@
 #include "platform/shell/WindowShell.h"
 
+#include "platform/shell/NativeViewHost.h"
+
 #include "platform/foundation/GLibPtr.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/core/Application.h"
@@ -9,6 +11,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace platform {
 
@@ -20,6 +23,7 @@ struct ShellState {
     Compositor compositor;
     int scale;
     bool pointerDown = false;
+    NativeViewHost* nativeViews = nullptr;
 };
 
 Point screenPoint(const ShellState& state, double x, double y) {
@@ -40,6 +44,7 @@ gboolean onDraw(GtkWidget*, cairo_t* cairo, gpointer data) {
 gboolean onTick(GtkWidget* widget, GdkFrameClock*, gpointer data) {
     auto& state = *static_cast<ShellState*>(data);
     if (state.compositor.needsFrame()) gtk_widget_queue_draw(widget);
+    if (state.nativeViews) state.nativeViews->update();
     return G_SOURCE_CONTINUE;
 }
 
@@ -92,7 +97,13 @@ gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
     return app.insertText(text);
 }
 
-void onDestroy(GtkWidget*, gpointer) { RunLoop::main().quit(); }
+void onDestroy(GtkWidget*, gpointer data) {
+    auto& state = *static_cast<ShellState*>(data);
+    // Runs before the window destroys its children: the pages must not go with it.
+    if (state.nativeViews) state.nativeViews->releaseAll();
+    state.nativeViews = nullptr;
+    RunLoop::main().quit();
+}
 
 } // namespace
 
@@ -113,7 +124,10 @@ void WindowShell::run(int scale, const std::string& title, const std::function<v
     gtk_widget_set_can_focus(area, TRUE);
     gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                     GDK_BUTTON_MOTION_MASK | GDK_KEY_PRESS_MASK);
-    gtk_container_add(GTK_CONTAINER(window.get()), area);
+    // Web pages' widgets go above the screen, each over its view.
+    auto nativeViews = std::make_unique<NativeViewHost>(area, scale);
+    state.nativeViews = nativeViews.get();
+    gtk_container_add(GTK_CONTAINER(window.get()), nativeViews->widget());
 
     g_signal_connect(area, "draw", G_CALLBACK(onDraw), &state);
     g_signal_connect(area, "button-press-event", G_CALLBACK(onButtonPress), &state);
@@ -121,7 +135,7 @@ void WindowShell::run(int scale, const std::string& title, const std::function<v
     g_signal_connect(area, "motion-notify-event", G_CALLBACK(onMotion), &state);
     g_signal_connect(area, "grab-broken-event", G_CALLBACK(onGrabBroken), &state);
     g_signal_connect(area, "key-press-event", G_CALLBACK(onKeyPress), &state);
-    gulong destroyHandler = g_signal_connect(window.get(), "destroy", G_CALLBACK(onDestroy), nullptr);
+    gulong destroyHandler = g_signal_connect(window.get(), "destroy", G_CALLBACK(onDestroy), &state);
     guint tick = gtk_widget_add_tick_callback(area, &onTick, &state, nullptr);
 
     launch();
@@ -132,6 +146,8 @@ void WindowShell::run(int scale, const std::string& title, const std::function<v
     // Closed by the user, or quit by the program: either way the window goes now, before
     // the state its handlers point to.
     gtk_widget_remove_tick_callback(area, tick);
+    state.nativeViews = nullptr;
+    nativeViews.reset(); // the pages go back offscreen before the window goes
     g_signal_handler_disconnect(window.get(), destroyHandler);
     gtk_widget_destroy(window.get());
     while (g_main_context_iteration(nullptr, FALSE)) {

@@ -453,7 +453,9 @@ void WebView::Impl::hostNativeWidget(GtkWidget* newHost, double scale, const Nat
         if (newHost) gtk_fixed_put(GTK_FIXED(newHost), widget, 0, 0);
         else gtk_container_add(GTK_CONTAINER(offscreen), widget);
         host = newHost;
-        shownLive = !newHost;
+        // Hosted, the page shows only once its placement says so; offscreen it always renders.
+        shownLive = false;
+        gtk_widget_set_child_visible(widget, !newHost);
         gtk_widget_show(widget);
     }
     if (!host) {
