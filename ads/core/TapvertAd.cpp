@@ -4,6 +4,7 @@
 #include "ads/core/TapvertImageCache.h"
 #include "ads/core/TapvertLocalizer.h"
 #include "ads/core/TapvertLocationManager.h"
+#include "ads/landing/TapvertBrowserController.h"
 #include "json/JSONDeserializer.h"
 #include "json/JSONSerializer.h"
 #include "platform/foundation/Device.h"
@@ -17,10 +18,6 @@
 namespace tapvert {
 
 namespace {
-
-// The embedded browser's toolbar icons; the ad makes sure they are cached before it asks for
-// an ad, so a web click never opens a browser without its buttons.
-constexpr const char* kBrowserIcons[] = {"back", "back_disable", "forward", "forward_disable"};
 
 constexpr const char* kUserImageIdentifier = "userImage";
 constexpr const char* kActionIconIdentifier = "actionIcon";
@@ -64,10 +61,11 @@ void TapvertAd::loadBrowserIcons() {
     auto publisher = delegate();
     if (!publisher || publisher->useEmbeddedWebView()) {
         auto cache = TapvertImageCache::sharedCache();
-        for (const char* name : kBrowserIcons) {
+        // Cached before the ad is asked for, so a web click never opens a browser without its buttons.
+        for (const std::string& name : TapvertBrowserController::browserIcons()) {
             if (cache->imageIsInCache(name)) continue;
             addDownload(TapvertAdServers::staticContentURL(std::string(TapvertAdServers::kBrowserIconPath) + name + ".png"),
-                        std::string(name), std::nullopt);
+                        name, std::nullopt);
             // A download that could not even start has failed the ad already.
             if (state_ != kStateLoadingBrowserIcons) return;
         }

@@ -3,6 +3,8 @@
 #include "ads/core/TapvertAd.h"
 #include "ads/core/TapvertSystemURLPolicy.h"
 #include "ads/core/TapvertView.h"
+#include "ads/landing/TapvertBrowserController.h"
+#include "ads/landing/TapvertCanvasController.h"
 #include "ads/views/TapvertOldSchoolSingleAdView.h"
 #include "ads/views/TapvertSingleAdView.h"
 #include "platform/foundation/Log.h"
@@ -11,6 +13,14 @@ namespace tapvert {
 
 namespace {
 constexpr std::string_view kClickAnswerSource = "a click answer";
+
+// Web destinations need WebKit, and WebKit a display; without one the page goes to the
+// desktop's browser instead.
+bool webDestinationsAvailable(const platform::URL& url) {
+    if (platform::WebView::isAvailable()) return true;
+    platform::logf("Tapvert: no display for web pages; handing %s to the system", url.absoluteString().c_str());
+    return false;
+}
 } // namespace
 
 std::shared_ptr<TapvertController> TapvertController::create() {
@@ -257,14 +267,30 @@ void TapvertController::openWithSystem(const platform::URL& url) {
     TapvertSystemURLPolicy::openURL(url, kClickAnswerSource);
 }
 
-// The destinations below get screens of their own later (embedded browser, canvas, click to
-// call, contacts, search screen); until then the system's URL handler opens what they would.
-
-void TapvertController::displayEmbeddedBrowserWithURL(const platform::URL& url) { openWithSystem(url); }
-
-void TapvertController::displayCanvasWithURL(const platform::URL& url, const std::shared_ptr<TapvertAd>&) {
-    openWithSystem(url);
+void TapvertController::displayEmbeddedBrowserWithURL(const platform::URL& url) {
+    auto self = shared_from_this();
+    if (!webDestinationsAvailable(url)) {
+        openWithSystem(url);
+        return;
+    }
+    browserController_ = TapvertBrowserController::create();
+    // The publisher's bar style and tint reach the browser through its delegate.
+    browserController_->setTapvertDelegate(delegate_);
+    browserController_->presentBrowserFromView(view(), url);
 }
+
+void TapvertController::displayCanvasWithURL(const platform::URL& url, const std::shared_ptr<TapvertAd>& ad) {
+    auto self = shared_from_this();
+    if (!webDestinationsAvailable(url)) {
+        openWithSystem(url);
+        return;
+    }
+    canvasController_ = TapvertCanvasController::create();
+    canvasController_->presentCanvasFromView(view(), url, ad ? ad->userString().value_or("") : std::string());
+}
+
+// The destinations below get screens of their own later (click to call, contacts, search
+// screen); until then the system's URL handler opens what they would.
 
 void TapvertController::displayClickToCall(const platform::URL& url, const std::optional<std::string>&) {
     openWithSystem(url);

@@ -25,6 +25,8 @@
 namespace tapvert {
 
 class TapvertAd;
+class TapvertBrowserController;
+class TapvertCanvasController;
 class TapvertSingleAdView;
 class TapvertView;
 
@@ -87,6 +89,9 @@ public:
     const std::shared_ptr<TapvertAd>& currentlyDisplayedAd() const { return currentlyDisplayedAd_; }
     const std::shared_ptr<TapvertAd>& loadingAd() const { return loadingAd_; }
     const std::optional<platform::Date>& lastRequestForFreshAd() const { return lastRequestForFreshAd_; }
+    // The latest embedded browser and canvas, kept until the next of their kind.
+    const std::shared_ptr<TapvertBrowserController>& browserController() const { return browserController_; }
+    const std::shared_ptr<TapvertCanvasController>& canvasController() const { return canvasController_; }
     // The store link cleaner still walking, if any.
     const std::shared_ptr<TapvertITunesURLCleaner>& storeLinkCleaner() const { return storeLinkCleaner_; }
 
@@ -108,6 +113,8 @@ private:
     std::shared_ptr<TapvertAd> loadingAd_;
     std::optional<platform::Date> lastRequestForFreshAd_;
     std::shared_ptr<TapvertITunesURLCleaner> storeLinkCleaner_;
+    std::shared_ptr<TapvertCanvasController> canvasController_;
+    std::shared_ptr<TapvertBrowserController> browserController_;
 };
 
 } // namespace tapvert
