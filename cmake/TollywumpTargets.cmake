@@ -1,9 +1,11 @@
 # Helpers that keep each folder's CMakeLists short.
 
-# tollywump_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l] [ENVIRONMENT K=V ...])
-# A GoogleTest binary registered with CTest, test by test.
+# tollywump_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l] [ENVIRONMENT K=V ...]
+#                [ENVIRONMENT_MODIFICATION K=op:value ...])
+# A GoogleTest binary registered with CTest, test by test. ENVIRONMENT_MODIFICATION takes
+# CTest's operations, e.g. DISPLAY=unset: for a test that must run without a display.
 function(tollywump_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;ENVIRONMENT_MODIFICATION" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
@@ -16,6 +18,9 @@ function(tollywump_test name)
   endif()
   if(T_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
+  if(T_ENVIRONMENT_MODIFICATION)
+    list(APPEND props ENVIRONMENT_MODIFICATION "${T_ENVIRONMENT_MODIFICATION}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()
