@@ -323,4 +323,18 @@ TEST_F(WebViewTest, PagePictureIsDrawnIntoTheScreenFrame) {
     EXPECT_LT(outside.red - outside.green, 0.5) << "the picture stays within the view";
 }
 
+TEST_F(WebViewTest, PagePictureFollowsChangesAfterTheLoad) {
+    showInWindow({0, 100, 320, 200});
+    view_->loadHTMLString("<body style='margin:0;background:#ff0000'>"
+                          "<script>setTimeout(() => document.body.style.background = '#0000ff', 300)</script>",
+                          std::nullopt);
+    ASSERT_TRUE(finishedLoads(1));
+    platform::Compositor compositor(1.0);
+    auto blueOnScreen = [&] {
+        platform::Color shown = compositor.frame().pixelColor(160, 200);
+        return shown.blue > 0.9 && shown.red < 0.1;
+    };
+    EXPECT_TRUE(loop().runUntil(blueOnScreen, 10.0)) << "the page's repaint reaches the screen";
+}
+
 } // namespace
