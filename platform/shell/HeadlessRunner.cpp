@@ -26,6 +26,14 @@ std::string nothingShows(const std::string& text) {
     if (!labels.empty()) message += ")";
     return message;
 }
+
+// The length of the UTF-8 sequence at `position` (1 for a byte that starts none).
+size_t utf8SequenceLength(const std::string& text, size_t position) {
+    unsigned char lead = static_cast<unsigned char>(text[position]);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+    return std::min(length, text.size() - position);
+}
+
 } // namespace
 
 HeadlessRunner::HeadlessRunner(double scale) : compositor_(scale) {}
@@ -93,9 +101,27 @@ bool HeadlessRunner::execute(const ScriptCommand& command, ScriptError& error) {
         app.sendTouch(TouchPhase::Ended, to);
         return true;
     }
-    case Kind::Type:
-        if (!app.insertText(command.text)) {
+    case Kind::Type: {
+        if (!app.firstResponder()) {
             std::fprintf(stderr, "script line %d: no field has the keyboard focus; \"%s\" not typed\n", command.line,
+                         escapeControlCharacters(command.text).c_str());
+            return true;
+        }
+        // One character at a time, with the loop turning in between, as a typist would: a
+        // field that reacts to each change (suggestions) sees every step.
+        const std::string& text = command.text;
+        size_t position = 0;
+        while (position < text.size()) {
+            size_t length = utf8SequenceLength(text, position);
+            app.insertText(text.substr(position, length));
+            position += length;
+            loop.runUntilIdle();
+        }
+        return true;
+    }
+    case Kind::Key:
+        if (!app.handleKeyPress(command.text)) {
+            std::fprintf(stderr, "script line %d: no field took the key %s\n", command.line,
                          escapeControlCharacters(command.text).c_str());
         }
         return true;

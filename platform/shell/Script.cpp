@@ -38,6 +38,7 @@ const std::map<std::string, Syntax, std::less<>>& syntaxes() {
         {"type", {Kind::Type, 0, false, true, true, "type TEXT"}},
         {"tap-label", {Kind::TapLabel, 0, false, true, true, "tap-label TEXT"}},
         {"expect-label", {Kind::ExpectLabel, 0, false, true, true, "expect-label TEXT"}},
+        {"key", {Kind::Key, 0, false, true, true, "key Return|Escape|BackSpace|Tab"}},
         {"wait", {Kind::Wait, 0, true, false, false, "wait SECONDS"}},
         {"screenshot", {Kind::Screenshot, 0, false, true, true, "screenshot PATH"}},
         {"log", {Kind::Log, 0, false, true, false, "log TEXT"}},
@@ -119,6 +120,12 @@ std::optional<double> number(const std::string& word) {
 
 } // namespace
 
+bool isScriptKeyName(std::string_view name) {
+    for (const char* key : {KeyName::Return, KeyName::Escape, KeyName::BackSpace, KeyName::Tab})
+        if (name == key) return true;
+    return false;
+}
+
 std::string ScriptError::describe() const {
     return line > 0 ? "line " + std::to_string(line) + ": " + message : message;
 }
@@ -154,6 +161,8 @@ std::optional<Script> Script::parse(std::string_view source, ScriptError& error)
         if (syntax.text) {
             if (syntax.textRequired && rest.empty()) return fail("missing argument; expected \"" + std::string(syntax.usage) + "\"");
             command.text = std::string(rest);
+            if (syntax.kind == Kind::Key && !isScriptKeyName(command.text))
+                return fail("unknown key \"" + command.text + "\"; expected Return, Escape, BackSpace or Tab");
         } else {
             auto arguments = words(rest);
             size_t expected = size_t(syntax.coordinates) + (syntax.seconds ? 1 : 0);

@@ -5,7 +5,9 @@
 //   tap X Y                  press and release at a point
 //   press X Y / move X Y / release X Y
 //   drag X1 Y1 X2 Y2 SECONDS press, move in steps over SECONDS, release
-//   type TEXT                text for the field that has the keyboard focus
+//   type TEXT                text for the field that has the keyboard focus, a character
+//                            at a time as if typed
+//   key NAME                 Return, Escape, BackSpace or Tab for that field
 //   tap-label TEXT           tap the centre of the frontmost visible view showing TEXT
 //                            (a button's, bar item's or alert button's title, a label's text)
 //   expect-label TEXT        fail the run unless some visible view shows TEXT
@@ -21,6 +23,8 @@
 // control characters escaped.
 // Values; any thread.
 
+#include "platform/ui/core/Responder.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,11 +33,11 @@
 namespace platform {
 
 struct ScriptCommand {
-    enum class Kind { Tap, Press, Move, Release, Drag, Type, TapLabel, ExpectLabel, Wait, Screenshot, Log, Quit };
+    enum class Kind { Tap, Press, Move, Release, Drag, Type, Key, TapLabel, ExpectLabel, Wait, Screenshot, Log, Quit };
     Kind kind;
     int line = 0;                  // 1-based line in the script
     std::vector<double> numbers;   // coordinates, then seconds
-    std::string text;              // type / label / screenshot / log argument
+    std::string text;              // type / key / label / screenshot / log argument
 };
 
 struct ScriptError {
@@ -42,6 +46,9 @@ struct ScriptError {
     // "LINE: MESSAGE" (or just the message for errors not tied to a line).
     std::string describe() const;
 };
+
+// Whether a `key` command may name this key ("Return", "Escape", "BackSpace", "Tab").
+bool isScriptKeyName(std::string_view name);
 
 class Script {
 public:

@@ -24,6 +24,9 @@ struct ShellState {
     int scale;
     bool pointerDown = false;
     NativeViewHost* nativeViews = nullptr;
+    // The desktop's input method: key presses go through it first, and what it commits (a
+    // letter, a composed character, a word of any script) is the text typed.
+    GObjectPtr<GtkIMContext> inputMethod;
 };
 
 Point screenPoint(const ShellState& state, double x, double y) {
@@ -82,14 +85,19 @@ gboolean onGrabBroken(GtkWidget*, GdkEvent*, gpointer data) {
     return FALSE;
 }
 
-gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
+gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto& state = *static_cast<ShellState*>(data);
+    if (state.inputMethod && gtk_im_context_filter_keypress(state.inputMethod.get(), event)) return TRUE;
     auto& app = Application::shared();
     switch (event->keyval) {
-    case GDK_KEY_BackSpace: return app.deleteBackward();
+    case GDK_KEY_BackSpace: return app.handleKeyPress(KeyName::BackSpace);
     case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter: return app.insertText("\n");
+    case GDK_KEY_KP_Enter: return app.handleKeyPress(KeyName::Return);
+    case GDK_KEY_Escape: return app.handleKeyPress(KeyName::Escape);
+    case GDK_KEY_Tab: return app.handleKeyPress(KeyName::Tab);
     default: break;
     }
+    // Without an input method (or one that passed the key on), the key's own character.
     gunichar character = gdk_keyval_to_unicode(event->keyval);
     if (character < 0x20 || character == 0x7f || (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) return FALSE;
     char text[8] = {};
@@ -103,6 +111,29 @@ void onDestroy(GtkWidget*, gpointer data) {
     if (state.nativeViews) state.nativeViews->releaseAll();
     state.nativeViews = nullptr;
     RunLoop::main().quit();
+}
+gboolean onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto& state = *static_cast<ShellState*>(data);
+    return state.inputMethod && gtk_im_context_filter_keypress(state.inputMethod.get(), event);
+}
+
+void onCommit(GtkIMContext*, const char* text, gpointer) {
+    if (text) Application::shared().insertText(text);
+}
+
+gboolean onFocusIn(GtkWidget*, GdkEvent*, gpointer data) {
+    auto& state = *static_cast<ShellState*>(data);
+    if (state.inputMethod) gtk_im_context_focus_in(state.inputMethod.get());
+    return FALSE;
+}
+
+gboolean onFocusOut(GtkWidget*, GdkEvent*, gpointer data) {
+    auto& state = *static_cast<ShellState*>(data);
+    if (state.inputMethod) {
+        gtk_im_context_focus_out(state.inputMethod.get());
+        gtk_im_context_reset(state.inputMethod.get());
+    }
+    return FALSE;
 }
 
 } // namespace
@@ -123,7 +154,8 @@ void WindowShell::run(int scale, const std::string& title, const std::function<v
     gtk_widget_set_size_request(area, int(Screen::kWidth) * scale, int(Screen::kHeight) * scale);
     gtk_widget_set_can_focus(area, TRUE);
     gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                    GDK_BUTTON_MOTION_MASK | GDK_KEY_PRESS_MASK);
+                                    GDK_BUTTON_MOTION_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
+                                    GDK_FOCUS_CHANGE_MASK);
     // Web pages' widgets go above the screen, each over its view.
     auto nativeViews = std::make_unique<NativeViewHost>(area, scale);
     state.nativeViews = nativeViews.get();
@@ -136,10 +168,16 @@ void WindowShell::run(int scale, const std::string& title, const std::function<v
     g_signal_connect(area, "grab-broken-event", G_CALLBACK(onGrabBroken), &state);
     g_signal_connect(area, "key-press-event", G_CALLBACK(onKeyPress), &state);
     gulong destroyHandler = g_signal_connect(window.get(), "destroy", G_CALLBACK(onDestroy), &state);
+    g_signal_connect(area, "key-release-event", G_CALLBACK(onKeyRelease), &state);
+    g_signal_connect(area, "focus-in-event", G_CALLBACK(onFocusIn), &state);
+    g_signal_connect(area, "focus-out-event", G_CALLBACK(onFocusOut), &state);
+    state.inputMethod = adoptGObject(gtk_im_multicontext_new());
+    g_signal_connect(state.inputMethod.get(), "commit", G_CALLBACK(onCommit), nullptr);
     guint tick = gtk_widget_add_tick_callback(area, &onTick, &state, nullptr);
 
     launch();
     gtk_widget_show_all(window.get());
+    gtk_im_context_set_client_window(state.inputMethod.get(), gtk_widget_get_window(area));
     gtk_widget_grab_focus(area);
     RunLoop::main().run();
 
@@ -148,6 +186,8 @@ void WindowShell::run(int scale, const std::string& title, const std::function<v
     gtk_widget_remove_tick_callback(area, tick);
     state.nativeViews = nullptr;
     nativeViews.reset(); // the pages go back offscreen before the window goes
+    gtk_im_context_set_client_window(state.inputMethod.get(), nullptr);
+    g_signal_handlers_disconnect_by_data(state.inputMethod.get(), nullptr);
     g_signal_handler_disconnect(window.get(), destroyHandler);
     gtk_widget_destroy(window.get());
     while (g_main_context_iteration(nullptr, FALSE)) {

@@ -179,6 +179,8 @@ bool Application::handleKeyPress(const std::string& keyName) {
     for (auto responder = firstResponder(); responder; responder = responder->nextResponder()) {
         if (responder->keyPressed(keyName)) return true;
     }
+    // BackSpace is the delete key for any responder that takes text.
+    if (keyName == KeyName::BackSpace) return deleteBackward();
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/core/ApplicationDelegate.h"
+#include "platform/ui/core/Responder.h"
 #include "platform/ui/core/Touch.h"
 
 #include <memory>
@@ -68,7 +69,8 @@ public:
     bool insertText(const std::string& text);
     bool deleteBackward();
     // A named key (KeyName) offered to the first responder, then along its responder chain.
-    // Answers whether one handled it. The shells call this for keys that are not text.
+    // Answers whether one handled it; an unhandled BackSpace is deleteBackward(). The shells
+    // call this for keys that are not text.
     bool handleKeyPress(const std::string& keyName);
 
     // ---- display ----

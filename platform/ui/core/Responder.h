@@ -18,6 +18,8 @@ namespace KeyName {
 inline constexpr const char* Return = "Return";
 inline constexpr const char* KeypadEnter = "KP_Enter";
 inline constexpr const char* Escape = "Escape";
+inline constexpr const char* BackSpace = "BackSpace";
+inline constexpr const char* Tab = "Tab";
 } // namespace KeyName
 
 class Responder : public std::enable_shared_from_this<Responder> {
@@ -34,8 +36,9 @@ public:
 
     // Keyboard focus: only responders that answer canBecomeFirstResponder() take it.
     virtual bool canBecomeFirstResponder() const { return false; }
-    bool becomeFirstResponder();
-    bool resignFirstResponder();
+    // Virtual so that a composite view can pass the focus on to the field inside it.
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
     bool isFirstResponder() const;
     // Typed text (UTF-8) and the delete key, sent to the first responder.
     virtual void insertText(const std::string& text) {}
