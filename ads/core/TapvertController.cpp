@@ -6,6 +6,7 @@
 #include "ads/landing/TapvertBrowserController.h"
 #include "ads/landing/TapvertCanvasController.h"
 #include "ads/views/TapvertOldSchoolSingleAdView.h"
+#include "ads/views/TapvertSearchAdView.h"
 #include "ads/views/TapvertSingleAdView.h"
 #include "platform/foundation/Log.h"
 
@@ -167,9 +168,13 @@ void TapvertController::adDidFailToLoad(const std::shared_ptr<TapvertAd>& ad) {
 std::shared_ptr<TapvertSingleAdView> TapvertController::createSingleAdViewWithAd(const std::shared_ptr<TapvertAd>& ad) {
     platform::Rect frame;
     if (auto banner = view()) frame = banner->bounds();
-    // A markup ad shows its flex container, and a search ad (medium 2) its search banner, once
-    // those views exist; until then every ad shows in the classic banner.
-    std::shared_ptr<TapvertSingleAdView> adView = TapvertOldSchoolSingleAdView::create(frame);
+    // A markup ad shows its flex container once that view exists; until then it shows in the
+    // classic banner.
+    std::shared_ptr<TapvertSingleAdView> adView;
+    if (ad && ad->medium() == TapvertAd::kMediumSearch)
+        adView = TapvertSearchAdView::create(frame);
+    else
+        adView = TapvertOldSchoolSingleAdView::create(frame);
     adView->setAd(ad);
     adView->setController(weak_from_this());
     return adView;

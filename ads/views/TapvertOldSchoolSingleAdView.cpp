@@ -56,7 +56,7 @@ TapvertTextAdLayout TapvertOldSchoolSingleAdView::textAdLayout() const {
 void TapvertOldSchoolSingleAdView::drawRect(GraphicsContext& context, const Rect&) {
     auto current = ad();
     if (!current || !current->readyForDisplay()) return;
-    if (!dateOfFirstRender_) dateOfFirstRender_ = RunLoop::main().now();
+    noteFirstRender();
 
     if (current->medium() == TapvertAd::kMediumImageBanner) {
         context.drawImage(current->userImage(), Point{0, 0});
@@ -155,6 +155,10 @@ Rect TapvertOldSchoolSingleAdView::rectForTileImage(const Image& image, const Re
 bool TapvertOldSchoolSingleAdView::touchIsInSelf(const Touch& touch) const {
     Point location = touch.locationInView(this);
     return Rect(0, 0, bounds().width(), bounds().height()).contains(location);
+}
+
+void TapvertOldSchoolSingleAdView::noteFirstRender() {
+    if (!dateOfFirstRender_) dateOfFirstRender_ = RunLoop::main().now();
 }
 
 double TapvertOldSchoolSingleAdView::timeIntervalSinceFirstRender() const {

@@ -39,7 +39,7 @@ public:
     // Keeps the ad, then shows its action icon.
     void setAd(std::shared_ptr<TapvertAd> ad) override;
     // Replaces the action icon view: at the right, centred vertically, at the image's size.
-    void setActionIcon(const platform::Image& image);
+    virtual void setActionIcon(const platform::Image& image);
 
     void drawRect(platform::GraphicsContext& context, const platform::Rect& rect) override;
     void drawShineBackgroundWithBaseColor(platform::GraphicsContext& context, const platform::Color& color);
@@ -53,7 +53,7 @@ public:
     // Whether the touch lies in (0, 0, width, height): left and top edges in, right and bottom out.
     bool touchIsInSelf(const platform::Touch& touch) const;
     // Sends {"interactions": storedTouches} to the controller and starts a new history.
-    void clickDidHappen();
+    virtual void clickDidHappen();
 
     double timeIntervalSinceFirstRender() const override;
     // When the view first drew a ready ad (run loop clock); none before.
@@ -74,9 +74,13 @@ public:
     // A bevelled icon's rectangle: 6 points in, centred vertically in `parentContainer`.
     static platform::Rect rectForTileImage(const platform::Image& image, const platform::Rect& parentContainer);
 
-private:
+protected:
+    // The caption "Ads by Tapvert" in the user's language.
     std::string captionText() const;
+    // Notes the first draw (the time touch records count from); later calls change nothing.
+    void noteFirstRender();
 
+private:
     std::optional<double> dateOfFirstRender_;
     std::shared_ptr<TouchHistory> storedTouches_;
     std::weak_ptr<platform::ImageView> actionIconView_;
