@@ -262,5 +262,31 @@ TEST_F(AdServerTest, SuggestionsFollowTheTypedText)
     }
 }
 
+TEST_F(AdServerTest, SearchAdsWithoutHelpPageOrSuggestionURL)
+{
+    nlohmann::json noHelp = adFor("search:no_help");
+    EXPECT_FALSE(noHelp.contains("22"));
+    EXPECT_TRUE(noHelp["suggestion_url"].is_string());
+    nlohmann::json noSuggestions = adFor("search:no_suggestions");
+    EXPECT_FALSE(noSuggestions.contains("suggestion_url"));
+    EXPECT_TRUE(noSuggestions["22"].is_string());
+    EXPECT_EQ(mediumOf(noSuggestions), 2);
+}
+
+TEST_F(AdServerTest, SlowSuggestionsAreAnsweredAfterTheFasterOnes)
+{
+    std::string base = adFor("search").value("suggestion_url", "") + "&slow=pi&slow_delay=1";
+    double start = g_get_monotonic_time() / 1e6;
+    nlohmann::json fast = client_.fetch(base + "&query=piz").json();
+    double fastSeconds = g_get_monotonic_time() / 1e6 - start;
+    nlohmann::json slow = client_.fetch(base + "&query=pi").json();
+    double slowSeconds = g_get_monotonic_time() / 1e6 - start - fastSeconds;
+    EXPECT_EQ(fast["data"], nlohmann::json({"pizza", "pizza delivery", "pizza near me"}));
+    EXPECT_EQ(slow["data"], nlohmann::json({"piano", "pie", "pinball", "pizza", "pizza delivery", "pizza near me"}));
+    // Only the named query waits.
+    EXPECT_GE(slowSeconds, 1.0);
+    EXPECT_LT(fastSeconds, 0.9);
+}
+
 } // namespace
 } // namespace devserver::test

@@ -57,7 +57,7 @@ bool loadTemplates(const std::filesystem::path& directory, std::map<std::string,
 const std::vector<std::string>& AdCatalog::faultNames()
 {
     static const std::vector<std::string> names = {
-        "no_action", "no_click_url", "no_text", "no_image", "bad_image", "bad_icon",
+        "no_action", "no_click_url", "no_text", "no_image", "bad_image", "bad_icon", "no_help", "no_suggestions",
         "http_500", "not_json", "empty", "truncated", "large",
         "click_500", "click_empty", "click_not_json"};
     return names;
@@ -242,7 +242,11 @@ DevResponse AdCatalog::adResponse(const DevRequest& request, const std::string& 
                 ad["banner"] = request.baseURL + StaticContent::notAnImagePath;
             else
                 ad["204"] = StaticContent::notAnImagePath;
-        } else if (fault == "bad_icon")
+        } else if (fault == "no_help")
+            ad.erase("22");
+        else if (fault == "no_suggestions")
+            ad.erase("suggestion_url");
+        else if (fault == "bad_icon")
             ad["18"] = "not_an_image";
         else if (fault == "http_500")
             faults.status = 500;
@@ -292,13 +296,22 @@ DevResponse AdCatalog::clickResponse(const DevRequest& request, const std::strin
     return DevResponse::json(answer);
 }
 
-DevResponse AdCatalog::suggestions(const DevRequest& request)
+DevResponse AdCatalog::suggestions(const DevRequest& request, Faults& faults)
 {
     static const std::vector<std::string> words = {
         "piano", "pie", "pinball", "pizza", "pizza delivery", "pizza near me", "sound effects",
         "soundboard", "sounds of the sea", "tollywump", "tollywump pro", "weird noises",
         "whoopee cushion", "wump"};
     std::string query = lowerASCII(request.param("query"));
+
+    // slow=Q1,Q2 answers those queries late, so a client can see answers arrive out of order.
+    std::stringstream slow(request.param("slow"));
+    for (std::string slowQuery; std::getline(slow, slowQuery, ',');) {
+        if (lowerASCII(slowQuery) != query || faults.delay > 0)
+            continue;
+        faults.delay = std::clamp(std::strtod(request.param("slow_delay", "1").c_str(), nullptr), 0.0, FaultInjection::maxDelay);
+    }
+
     nlohmann::json data = nlohmann::json::array();
     if (!query.empty()) {
         for (const auto& word : words) {

@@ -55,8 +55,10 @@ public:
     // POST (or GET) /click?ad=N&kind=K&action=A.
     DevResponse clickResponse(const DevRequest& request, const std::string& storeBase) const;
     // GET /suggest?...&query=Q -> {"data": [...]}: the words of a fixed list that start
-    // with Q (case-insensitive), at most eight; none for an empty query.
-    static DevResponse suggestions(const DevRequest& request);
+    // with Q (case-insensitive), at most eight; none for an empty query. With
+    // slow=Q1,Q2[&slow_delay=SECONDS] the answers to those queries come late (1 s by default),
+    // through `faults`.
+    static DevResponse suggestions(const DevRequest& request, Faults& faults);
 
     static std::string storeAppPath() { return "/store/app/tollywump-pro/id284417350?mt=8"; }
 

@@ -256,7 +256,7 @@ DevResponse DevServer::route(const DevRequest& request, Faults& faults)
     if (path == "/click")
         return ads_.clickResponse(request, storeBaseURL());
     if (path == "/suggest")
-        return AdCatalog::suggestions(request);
+        return AdCatalog::suggestions(request, faults);
     if (path == "/pixel/accounting" || path == "/pixel/tracking")
         return DevResponse::pixel();
     if (path == "/acquisition")
