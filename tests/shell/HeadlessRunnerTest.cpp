@@ -34,6 +34,20 @@ private:
     void add(TouchPhase phase, const TouchSet& t) { touches.emplace_back(phase, t.front()->locationInView(this)); }
 };
 
+// A field that records what the keyboard sends it.
+class Typist : public View {
+public:
+    using View::View;
+    std::vector<std::string> typed;
+    std::vector<std::string> keys;
+    bool canBecomeFirstResponder() const override { return true; }
+    void insertText(const std::string& text) override { typed.push_back(text); }
+    bool keyPressed(const std::string& key) override {
+        keys.push_back(key);
+        return true;
+    }
+};
+
 class HeadlessRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -80,6 +94,20 @@ TEST_F(HeadlessRunnerTest, TouchesArriveInTheViewsCoordinatesBelowTheStatusBar) 
                                              {TouchPhase::Began, {10, 10}},
                                              {TouchPhase::Moved, {20, 20}},
                                              {TouchPhase::Ended, {30, 30}}}));
+}
+
+TEST_F(HeadlessRunnerTest, TypingArrivesACharacterAtATimeAndKeysByName) {
+    auto typist = std::make_shared<Typist>(Rect(0, 0, 10, 10));
+    window->addSubview(typist);
+    ScriptError error;
+    ASSERT_TRUE(run("type before any focus\n", error)) << error.describe();
+    EXPECT_TRUE(typist->typed.empty());
+
+    ASSERT_TRUE(typist->becomeFirstResponder());
+    ASSERT_TRUE(run("type p\xC3\xA9 \xF0\x9F\x8D\x95\nkey Return\nkey BackSpace\nkey Escape\nkey Tab", error))
+        << error.describe();
+    EXPECT_EQ(typist->typed, (std::vector<std::string>{"p", "\xC3\xA9", " ", "\xF0\x9F\x8D\x95"}));
+    EXPECT_EQ(typist->keys, (std::vector<std::string>{"Return", "BackSpace", "Escape", "Tab"}));
 }
 
 TEST_F(HeadlessRunnerTest, DragMovesInStepsOverVirtualTime) {

@@ -82,6 +82,8 @@ TEST(ScriptTest, ErrorsNameTheLineAndTheProblem) {
         {"tap 1 2\rwait\r\ntap 3 4", 2, "expected \"wait SECONDS\", got 0 values"},
         {"\n\n\nscreenshot   ", 4, "missing argument; expected \"screenshot PATH\""},
         {"type", 1, "missing argument; expected \"type TEXT\""},
+        {"key Enter", 1, "unknown key \"Enter\"; expected Return, Escape, BackSpace or Tab"},
+        {"key", 1, "missing argument; expected \"key Return|Escape|BackSpace|Tab\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::string(c.source)));

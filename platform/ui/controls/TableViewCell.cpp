@@ -12,8 +12,15 @@ TableViewCell::TableViewCell(const std::string& reuseIdentifier, const Rect& fra
     setBackgroundColor(Color::white());
     textLabel_->setBackgroundColor(std::nullopt);
     textLabel_->setFont(Font("Helvetica-Bold", 20));
-    addSubview(textLabel_);
-    setNeedsLayout();
+}
+
+const std::shared_ptr<Label>& TableViewCell::textLabel() {
+    // Not in the constructor: a view can take subviews only once it is shared.
+    if (!textLabel_->superview()) {
+        addSubview(textLabel_);
+        setNeedsLayout();
+    }
+    return textLabel_;
 }
 
 void TableViewCell::setSelected(bool selected) {

@@ -17,7 +17,8 @@ public:
     explicit TableViewCell(const std::string& reuseIdentifier, const Rect& frame = {});
 
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
-    const std::shared_ptr<Label>& textLabel() const { return textLabel_; }
+    // The label, put into the cell on first use.
+    const std::shared_ptr<Label>& textLabel();
 
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
