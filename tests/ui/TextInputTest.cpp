@@ -5,6 +5,7 @@
 
 #include "platform/ui/controls/Keyboard.h"
 #include "platform/ui/controls/SearchField.h"
+#include "platform/ui/core/ViewLookup.h"
 
 using namespace platform;
 
@@ -98,6 +99,9 @@ TEST_F(TextInputTest, ReturnSearchesAndEscapeOrTheCancelButtonCancels) {
     app().sendTouch(TouchPhase::Ended, {20, 122});
     EXPECT_EQ(delegate->cancels, 2);
     EXPECT_FALSE(app().handleKeyPress(KeyName::Tab));
+    // Scripts find the button by its title, and the field by what it shows.
+    EXPECT_EQ(ViewLookup::frontmostViewShowing("Cancel")->frame(), *cancel);
+    EXPECT_EQ(ViewLookup::frontmostViewShowing("pie"), searchField);
 
     auto plain = field(false);
     ASSERT_TRUE(plain->becomeFirstResponder());

@@ -44,6 +44,51 @@ std::string printable(const std::string& text) {
 
 } // namespace
 
+class SearchField::CancelButton : public View {
+public:
+    explicit CancelButton(std::weak_ptr<SearchField> field) : field_(std::move(field)) {}
+    std::string accessibilityLabel() const override { return "Cancel"; }
+
+    void touchesBegan(const TouchSet&, const Event&) override { setPressed(true); }
+    void touchesMoved(const TouchSet& touches, const Event&) override {
+        if (!touches.empty()) setPressed(inside(*touches.front()));
+    }
+    void touchesEnded(const TouchSet& touches, const Event&) override {
+        bool clicked = pressed_ && !touches.empty() && inside(*touches.front());
+        setPressed(false);
+        if (auto field = field_.lock(); field && clicked) field->cancelButtonClicked();
+    }
+    void touchesCancelled(const TouchSet&, const Event&) override { setPressed(false); }
+
+    void drawRect(GraphicsContext& context, const Rect&) override {
+        auto field = field_.lock();
+        const Color tint = field ? field->tintColor() : kDefaultTintColor;
+        Rect area(Point{0.5, 0.5}, Size{bounds().width() - 1, bounds().height() - 1});
+        addRoundedRect(context, area, 5);
+        context.setFillColor(shade(tint, pressed_ ? -0.45 : -0.2));
+        context.fillPath();
+        addRoundedRect(context, area, 5);
+        context.setLineWidth(1.0);
+        context.setStrokeColor(shade(tint, -0.5));
+        context.strokePath();
+        context.setFillColor(Color::white());
+        Font font("Helvetica-Bold", 12.0);
+        Rect label(0, bounds().height() / 2 - font.lineHeight() / 2, bounds().width(), font.lineHeight());
+        context.drawText("Cancel", label, font, LineBreakMode::Clip, TextAlignment::Center);
+    }
+
+private:
+    bool inside(const Touch& touch) const { return Rect(Point{0, 0}, bounds().size).contains(touch.locationInView(this)); }
+    void setPressed(bool pressed) {
+        if (pressed == pressed_) return;
+        pressed_ = pressed;
+        setNeedsDisplay();
+    }
+
+    std::weak_ptr<SearchField> field_;
+    bool pressed_ = false;
+};
+
 SearchField::SearchField(const Rect& frame) : View(frame) {}
 
 SearchField::~SearchField() {
@@ -64,11 +109,25 @@ void SearchField::setPlaceholder(const std::string& placeholder) {
 void SearchField::setTintColor(const Color& color) {
     tintColor_ = color;
     setNeedsDisplay();
+    if (cancelButton_) cancelButton_->setNeedsDisplay();
 }
 
 void SearchField::setShowsCancelButton(bool shows) {
     showsCancelButton_ = shows;
+    if (shows && !cancelButton_) {
+        cancelButton_ = std::make_shared<CancelButton>(weakAs<SearchField>());
+        cancelButton_->setBackgroundColor(std::nullopt);
+    }
+    if (cancelButton_) {
+        if (shows) addSubview(cancelButton_);
+        else cancelButton_->removeFromSuperview();
+    }
+    setNeedsLayout();
     setNeedsDisplay();
+}
+
+void SearchField::layoutSubviews() {
+    if (auto frame = cancelButtonFrame(); frame && cancelButton_) cancelButton_->setFrame(*frame);
 }
 
 Rect SearchField::textFieldFrame() const {
@@ -151,30 +210,9 @@ void SearchField::didResignFirstResponder() {
 
 // ---- touches ----
 
-void SearchField::touchesBegan(const TouchSet& touches, const Event&) {
-    if (touches.empty()) return;
-    auto cancel = cancelButtonFrame();
-    cancelPressed_ = cancel && cancel->contains(touches.front()->locationInView(this));
-    setNeedsDisplay();
-}
-
 void SearchField::touchesEnded(const TouchSet& touches, const Event&) {
     if (touches.empty()) return;
-    Point location = touches.front()->locationInView(this);
-    bool wasCancel = cancelPressed_;
-    cancelPressed_ = false;
-    setNeedsDisplay();
-    auto cancel = cancelButtonFrame();
-    if (wasCancel) {
-        if (cancel && cancel->contains(location)) cancelButtonClicked();
-        return;
-    }
-    if (Rect(Point{0, 0}, bounds().size).contains(location)) becomeFirstResponder();
-}
-
-void SearchField::touchesCancelled(const TouchSet&, const Event&) {
-    cancelPressed_ = false;
-    setNeedsDisplay();
+    if (Rect(Point{0, 0}, bounds().size).contains(touches.front()->locationInView(this))) becomeFirstResponder();
 }
 
 // ---- drawing ----
@@ -230,22 +268,6 @@ void SearchField::drawRect(GraphicsContext& context, const Rect&) {
     if (hasKeyboard_) {
         context.setFillColor(Color{0.26, 0.42, 0.95, 1.0});
         context.fillRect(Rect(caretX + 1, line.minY(), 2, lineHeight));
-    }
-
-    if (auto cancel = cancelButtonFrame()) {
-        context.save();
-        addRoundedRect(context, *cancel, 5);
-        context.setFillColor(shade(tintColor_, cancelPressed_ ? -0.45 : -0.2));
-        context.fillPath();
-        addRoundedRect(context, *cancel, 5);
-        context.setLineWidth(1.0);
-        context.setStrokeColor(shade(tintColor_, -0.5));
-        context.strokePath();
-        context.restore();
-        context.setFillColor(Color::white());
-        Font buttonFont("Helvetica-Bold", 12.0);
-        Rect label(cancel->minX(), cancel->midY() - buttonFont.lineHeight() / 2, cancel->width(), buttonFont.lineHeight());
-        context.drawText("Cancel", label, buttonFont, LineBreakMode::Clip, TextAlignment::Center);
     }
 }
 

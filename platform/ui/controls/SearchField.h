@@ -3,7 +3,8 @@
 // field with a magnifying glass, the text or, while empty, a grey placeholder, and optionally a
 // Cancel button at the right. A tap on the field gives it the keyboard focus (the keyboard
 // shows); typed text arrives through the responder calls (insertText, deleteBackward,
-// keyPressed). Return is the search button, Escape the Cancel button when it is shown.
+// keyPressed). Return is the search button, Escape the Cancel button when it is shown. The
+// Cancel button is a subview that answers to its title, "Cancel".
 //
 // The delegate hears of every change the user makes to the text, of the search button and of
 // the Cancel button; setText() is the program's own change and is not reported.
@@ -73,10 +74,12 @@ public:
     // Return searches; Escape presses Cancel when it is shown; BackSpace deletes.
     bool keyPressed(const std::string& keyName) override;
 
-    void touchesBegan(const TouchSet& touches, const Event& event) override;
+    // A tap on the field gives it the focus.
     void touchesEnded(const TouchSet& touches, const Event& event) override;
-    void touchesCancelled(const TouchSet& touches, const Event& event) override;
 
+    // The text, or the placeholder while there is none.
+    std::string accessibilityLabel() const override { return text_.empty() ? placeholder_ : text_; }
+    void layoutSubviews() override;
     void drawRect(GraphicsContext& context, const Rect& rect) override;
 
 protected:
@@ -84,6 +87,7 @@ protected:
     void didResignFirstResponder() override;
 
 private:
+    class CancelButton;
     void userChangedText(std::string text);
     void cancelButtonClicked();
 
@@ -94,7 +98,8 @@ private:
     bool showsCancelButton_ = false;
     TextAutocorrectionType autocorrectionType_ = TextAutocorrectionType::Default;
     TextAutocapitalizationType autocapitalizationType_ = TextAutocapitalizationType::Sentences;
-    bool cancelPressed_ = false;
+    // A subview of its own, so that it answers to its title like any button.
+    std::shared_ptr<CancelButton> cancelButton_;
     bool hasKeyboard_ = false;
 };
 
