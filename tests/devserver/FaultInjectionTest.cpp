@@ -81,6 +81,17 @@ TEST_F(FaultInjectionTest, StatusEmptyAndMalformedChangeTheAnswer)
     }
 }
 
+TEST_F(FaultInjectionTest, ForeignServesAPageWithoutTheCanvasBridge)
+{
+    HttpResult own = get("/static/iphone/canvas.html");
+    HttpResult foreign = get("/static/iphone/canvas.html?foreign=1");
+    EXPECT_EQ(foreign.status, 200u);
+    EXPECT_NE(own.body.find("var tapvert"), std::string::npos);
+    EXPECT_NE(foreign.body.find("<html>"), std::string::npos);
+    EXPECT_EQ(foreign.body.find("tapvert ="), std::string::npos);
+    EXPECT_EQ(foreign.body.find("function cb"), std::string::npos);
+}
+
 TEST_F(FaultInjectionTest, TruncatedBodyStopsShortOfItsLengthAndCloses)
 {
     for (const std::string query : {"truncate=100", "truncate=100&delay=0.1", "truncate=0"}) {

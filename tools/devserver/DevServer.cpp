@@ -372,6 +372,12 @@ void DevServer::answer(SoupServerMessage* message, const DevRequest& request, De
         response.contentType = "application/json";
         response.body = "{\"this is\": not JSON, [\n";
     }
+    if (faults.foreign) {
+        response = DevResponse::html("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Somebody else's page</title>"
+                                     "</head><body><h1>Not the canvas page</h1><p>This page defines no tapvert and no cb."
+                                     "</p></body></html>\n");
+        if (faults.status) response.status = *faults.status;
+    }
     if (options_.verbose)
         std::fprintf(stderr, "tapvert-devserver: %s %s%s%s -> %u\n", request.method.c_str(), request.path.c_str(),
             request.rawQuery.empty() ? "" : "?", request.rawQuery.c_str(), response.status);

@@ -18,6 +18,7 @@ void Faults::mergeFrom(const Faults& other)
         large = other.large;
     empty = empty || other.empty;
     malformed = malformed || other.malformed;
+    foreign = foreign || other.foreign;
 }
 
 namespace {
@@ -73,6 +74,8 @@ bool FaultInjection::parse(const QueryString::Map& params, Faults& faults, std::
         faults.empty = parseFlag(it->second);
     if (auto it = params.find("malformed"); it != params.end())
         faults.malformed = parseFlag(it->second);
+    if (auto it = params.find("foreign"); it != params.end())
+        faults.foreign = parseFlag(it->second);
     return true;
 }
 

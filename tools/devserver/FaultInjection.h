@@ -9,6 +9,8 @@
 //   status=CODE      answer with that HTTP status (the body is kept)
 //   empty=1          answer with an empty body
 //   malformed=1      answer with a body that is not JSON
+//   foreign=1        answer with a plain web page that is not the ad library's (no global
+//                    tapvert, no cb): how a canvas page that must be refused is served
 //   truncate=BYTES   send only that many body bytes, then close the connection, while the
 //                    Content-Length header promises more
 //   large=BYTES      answer with a body of that size, streamed in chunks
@@ -29,8 +31,9 @@ struct Faults {
     std::optional<size_t> large;
     bool empty = false;
     bool malformed = false;
+    bool foreign = false;
 
-    bool any() const { return delay > 0 || status || truncate || large || empty || malformed; }
+    bool any() const { return delay > 0 || status || truncate || large || empty || malformed || foreign; }
     // Fields set in `other` win.
     void mergeFrom(const Faults& other);
 };
