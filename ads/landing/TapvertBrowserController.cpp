@@ -276,7 +276,7 @@ bool TapvertBrowserController::shouldStartLoad(platform::WebView&, const platfor
         if (cleaner_) cleaner_->cancel();
         cleaner_ = TapvertITunesURLCleaner::create(url, std::static_pointer_cast<TapvertITunesURLCleanerDelegate>(self));
         if (cleaner_ && !cleaner_->isWalking()) cleaner_.reset();
-        return true;
+        return false; // the store opens outside; the page stays
     }
     return true;
 }
