@@ -114,7 +114,12 @@ void TapvertBrowserController::presentBrowserFromView(const std::shared_ptr<plat
 void TapvertBrowserController::loadViewWithBounds(const platform::Rect& bounds) {
     const double width = bounds.width();
     const double height = bounds.height();
-    if (webView_) webView_->setFrame({0, kBarHeight, width, height - 2 * kBarHeight});
+    if (webView_) {
+        webView_->setFrame({0, kBarHeight, width, height - 2 * kBarHeight});
+        // The page lays itself out at this size now, before it has loaded, so that its first
+        // picture is of the page as shown.
+        webView_->layoutIfNeeded();
+    }
 
     bottomToolbar_ = std::make_shared<platform::Toolbar>(platform::Rect{0, height - kBarHeight, width, kBarHeight});
     bottomToolbar_->setAutoresizingMask(platform::AutoresizingFlexibleWidth | platform::AutoresizingFlexibleTopMargin |

@@ -27,6 +27,8 @@ bool evaluationWaiting = false;
 // Damage in the page is pictured again after this long, so a page that animates costs a few
 // snapshots a second rather than one per frame.
 constexpr guint kDamageSnapshotDelayMs = 50;
+// How long, in real time, a headless tap holds the run loop for the page's reaction.
+constexpr guint kInputReactionMs = 250;
 
 WebNavigationType navigationTypeFrom(WebKitNavigationType type) {
     switch (type) {
@@ -114,6 +116,8 @@ struct WebView::Impl final : NativeView {
     bool snapshotAgain = false;
     guint damageSource = 0;
     std::unique_ptr<RunLoop::Activity> snapshotActivity;
+    std::unique_ptr<RunLoop::Activity> inputActivity; // briefly after a tap (headless)
+    guint inputReactionSource = 0;
 
     // ---- hosting by a shell ----
     GtkWidget* host = nullptr;
@@ -139,7 +143,8 @@ struct WebView::Impl final : NativeView {
     void reportFailure(const Error& error);
     void requestSnapshot(bool holdsRunLoop);
     void snapshotArrived(cairo_surface_t* surface);
-    void sendPointer(GdkEventType type, Point point);
+    void sendPointer(GdkEventType type, Point point, bool buttonDown = true);
+    void awaitReactionToInput();
 
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
@@ -180,6 +185,7 @@ WebView::Impl::~Impl() {
     g_cancellable_cancel(cancellable.get());
     if (timeoutTimer) timeoutTimer->invalidate();
     if (damageSource) g_source_remove(damageSource);
+    if (inputReactionSource) g_source_remove(inputReactionSource);
     if (web) {
         g_signal_handlers_disconnect_by_data(web.get(), this);
         webkit_web_view_stop_loading(web.get());
@@ -487,7 +493,22 @@ void WebView::Impl::hostNativeWidget(GtkWidget* newHost, double scale, const Nat
 
 // ---- pointer input for the offscreen page (headless taps) ----
 
-void WebView::Impl::sendPointer(GdkEventType type, Point point) {
+void WebView::Impl::awaitReactionToInput() {
+    if (!web || host) return;
+    // The page reacts to a tap in WebKit's own time (a link asks about its navigation a few
+    // milliseconds later). Holding the run loop briefly lets a manual clock's next step see
+    // that reaction, as a person would before their next tap.
+    inputActivity = RunLoop::main().beginActivity();
+    if (inputReactionSource) g_source_remove(inputReactionSource);
+    inputReactionSource = g_timeout_add(kInputReactionMs, [](gpointer data) -> gboolean {
+        auto* impl = static_cast<Impl*>(data);
+        impl->inputReactionSource = 0;
+        impl->inputActivity.reset();
+        return G_SOURCE_REMOVE;
+    }, this);
+}
+
+void WebView::Impl::sendPointer(GdkEventType type, Point point, bool buttonDown) {
     if (!web || host) return; // a hosted widget gets the real pointer
     GtkWidget* widget = GTK_WIDGET(web.get());
     GdkWindow* window = gtk_widget_get_window(widget);
@@ -500,7 +521,7 @@ void WebView::Impl::sendPointer(GdkEventType type, Point point) {
         event->motion.time = GDK_CURRENT_TIME;
         event->motion.x = point.x;
         event->motion.y = point.y;
-        event->motion.state = GDK_BUTTON1_MASK;
+        event->motion.state = buttonDown ? GDK_BUTTON1_MASK : 0;
     } else {
         event->button.window = GDK_WINDOW(g_object_ref(window));
         event->button.time = GDK_CURRENT_TIME;
@@ -636,6 +657,9 @@ std::string WebView::stringByEvaluatingJavaScript(const std::string& script, dou
         g_cancellable_cancel(cancellable.get());
         return {};
     }
+    // A script may have changed the page: its next picture is one the run loop waits for, as
+    // the screen's repaint timer does not run while a manual clock stands still.
+    impl_->requestSnapshot(true);
     return outcome->value;
 }
 
@@ -649,7 +673,10 @@ void WebView::drawRect(GraphicsContext& context, const Rect& rect) {
 void WebView::layoutSubviews() { impl_->resizeWidget(); }
 
 void WebView::touchesBegan(const TouchSet& touches, const Event& event) {
-    if (!touches.empty()) impl_->sendPointer(GDK_BUTTON_PRESS, touches.front()->locationInView(this));
+    if (touches.empty()) return;
+    // The pointer moves there first, as a real one would: the page then knows what is under it.
+    impl_->sendPointer(GDK_MOTION_NOTIFY, touches.front()->locationInView(this), false);
+    impl_->sendPointer(GDK_BUTTON_PRESS, touches.front()->locationInView(this));
 }
 
 void WebView::touchesMoved(const TouchSet& touches, const Event& event) {
@@ -657,7 +684,9 @@ void WebView::touchesMoved(const TouchSet& touches, const Event& event) {
 }
 
 void WebView::touchesEnded(const TouchSet& touches, const Event& event) {
-    if (!touches.empty()) impl_->sendPointer(GDK_BUTTON_RELEASE, touches.front()->locationInView(this));
+    if (touches.empty()) return;
+    impl_->sendPointer(GDK_BUTTON_RELEASE, touches.front()->locationInView(this));
+    impl_->awaitReactionToInput();
 }
 
 void WebView::touchesCancelled(const TouchSet& touches, const Event& event) {

@@ -63,7 +63,8 @@ protected:
     // Taps, as a person would, the element of the shown page with `id`.
     void tapElement(platform::WebView& webView, const std::string& id) {
         const std::string box = webView.stringByEvaluatingJavaScript(
-            "(function(){var r=document.getElementById('" + id + "').getBoundingClientRect();"
+            "(function(){var e=document.getElementById('" + id + "');e.scrollIntoView({block:'center'});"
+            "var r=e.getBoundingClientRect();"
             "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
         std::smatch match;
         ASSERT_TRUE(std::regex_match(box, match, std::regex("(-?\\d+),(-?\\d+)"))) << id << ": " << box;
