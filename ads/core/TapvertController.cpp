@@ -5,6 +5,7 @@
 #include "ads/core/TapvertView.h"
 #include "ads/landing/TapvertBrowserController.h"
 #include "ads/landing/TapvertCanvasController.h"
+#include "ads/landing/TapvertSearchViewController.h"
 #include "ads/views/TapvertOldSchoolSingleAdView.h"
 #include "ads/views/TapvertSearchAdView.h"
 #include "ads/views/TapvertSingleAdView.h"
@@ -207,7 +208,8 @@ void TapvertController::restoreAdAfterClickAnimationIfPossibleForAd(const std::s
 void TapvertController::clickDidFail(const std::shared_ptr<TapvertAd>& ad) {
     auto self = shared_from_this();
     restoreAdAfterClickAnimationIfPossibleForAd(ad);
-    // The search screen, once it exists, gives the screen back here.
+    // A search whose click failed has nothing to wait for: the search screen gives the screen back.
+    if (searchController_) searchController_->relinquishScreen();
 }
 
 void TapvertController::clickDidSucceed(const std::shared_ptr<TapvertAd>& ad, const json::JSONDictionary& response) {
@@ -235,6 +237,8 @@ void TapvertController::clickDidSucceed(const std::shared_ptr<TapvertAd>& ad, co
     }
 
     const std::string action = ad ? ad->action().value_or("") : "";
+    auto browserBefore = browserController_;
+    auto canvasBefore = canvasController_;
     if (action == "app" || action == "itunes" || TapvertITunesURLCleaner::isITunesURL(*url)) {
         if (storeLinkCleaner_) storeLinkCleaner_->cancel();
         storeLinkCleaner_ = TapvertITunesURLCleaner::create(*url, weak_from_this());
@@ -251,6 +255,15 @@ void TapvertController::clickDidSucceed(const std::shared_ptr<TapvertAd>& ad, co
     } else {
         openWithSystem(*url);
     }
+
+    // A search's click that left for the desktop (a browser, the store) leaves the search
+    // screen waiting on its spinner for nothing; it gives the screen back. One that opened our
+    // own browser or canvas is replaced by it, and call and contact confirmations are shown
+    // over it.
+    bool screenTakenOver = browserController_ != browserBefore || canvasController_ != canvasBefore;
+    if (!screenTakenOver && action != "call" && action != "contact" && searchController_ &&
+        searchController_->originalAd() == ad)
+        searchController_->relinquishScreen();
 }
 
 void TapvertController::launchWebClick(const platform::URL& url) {
@@ -294,8 +307,8 @@ void TapvertController::displayCanvasWithURL(const platform::URL& url, const std
     canvasController_->presentCanvasFromView(view(), url, ad ? ad->userString().value_or("") : std::string());
 }
 
-// The destinations below get screens of their own later (click to call, contacts, search
-// screen); until then the system's URL handler opens what they would.
+// The destinations below get screens of their own later (click to call, contacts); until then
+// the system's URL handler opens what they would.
 
 void TapvertController::displayClickToCall(const platform::URL& url, const std::optional<std::string>&) {
     openWithSystem(url);
@@ -311,9 +324,21 @@ void TapvertController::displaySearchWithAd(const std::shared_ptr<TapvertAd>& ad
     presentSearchScreen(ad, placeholderText, webpageURL);
 }
 
-void TapvertController::presentSearchScreen(const std::shared_ptr<TapvertAd>&, const std::string&,
+void TapvertController::presentSearchScreen(const std::shared_ptr<TapvertAd>& ad, const std::string& placeholderText,
                                             const std::string& webpageURL) {
-    if (auto url = platform::URL::parse(webpageURL)) openWithSystem(*url);
+    auto self = shared_from_this();
+    auto banner = view();
+    if (!ad || !banner) return;
+    searchController_ = TapvertSearchViewController::create();
+    searchController_->setSearchBarHeight(banner->bounds().height());
+    searchController_->setTileImage(ad->userImage());
+    searchController_->setTintColor(ad->backgroundColor());
+    searchController_->setPlaceholderText(placeholderText);
+    searchController_->setWebpageURL(webpageURL.empty() ? std::nullopt : std::optional<std::string>(webpageURL));
+    if (auto publisher = delegate()) {
+        if (auto color = publisher->adBackgroundColor()) searchController_->setTintColor(*color);
+    }
+    searchController_->presentFromView(banner, ad);
 }
 
 } // namespace tapvert

@@ -4,7 +4,8 @@
 // lets at most one fresh-ad request through per 30 seconds (and none while an image banner
 // shows), and when an ad is clicked sends the click and, on the answer, opens what the ad's
 // action names: the store (through the store link cleaner), the embedded browser, the canvas,
-// a phone call, a new contact, or the system's URL handler.
+// a phone call, a new contact, or the system's URL handler. A tapped search ad opens the search
+// screen, whose query comes back as that ad's click.
 //
 // Ownership: the banner view owns the controller; the controller holds the view and the
 // publisher's delegate weakly, and owns its ads, its landing pages and a running store link
@@ -27,6 +28,7 @@ namespace tapvert {
 class TapvertAd;
 class TapvertBrowserController;
 class TapvertCanvasController;
+class TapvertSearchViewController;
 class TapvertSingleAdView;
 class TapvertView;
 
@@ -92,6 +94,8 @@ public:
     // The latest embedded browser and canvas, kept until the next of their kind.
     const std::shared_ptr<TapvertBrowserController>& browserController() const { return browserController_; }
     const std::shared_ptr<TapvertCanvasController>& canvasController() const { return canvasController_; }
+    // The latest search screen, kept until the next one.
+    const std::shared_ptr<TapvertSearchViewController>& searchController() const { return searchController_; }
     // The store link cleaner still walking, if any.
     const std::shared_ptr<TapvertITunesURLCleaner>& storeLinkCleaner() const { return storeLinkCleaner_; }
 
@@ -115,6 +119,7 @@ private:
     std::shared_ptr<TapvertITunesURLCleaner> storeLinkCleaner_;
     std::shared_ptr<TapvertCanvasController> canvasController_;
     std::shared_ptr<TapvertBrowserController> browserController_;
+    std::shared_ptr<TapvertSearchViewController> searchController_;
 };
 
 } // namespace tapvert

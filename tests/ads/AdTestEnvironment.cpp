@@ -28,6 +28,10 @@ const std::pair<const char*, const char*> kExtraKinds[] = {
     {"callicon", R"({"ad": {"text": "Call us", "204": "/static/iphone/img/ad_icon.png", "18": "call"}})"},
     {"noredirect", R"({"ad": {"text": "Nowhere", "204": "/static/iphone/img/ad_icon.png"}, "click": {"redirect_url": null}})"},
     {"missingicon", R"({"ad": {"text": "No icon", "204": "/static/iphone/img/ad_icon.png", "18": "nosuchicon"}})"},
+    // A search ad whose suggestions for "pi" come half a second late.
+    {"searchslow", R"({"ad": {"text": "Search Tollywump", "204": "/static/iphone/img/search_icon.png", "18": "search",
+        "20": 1, "suggestion_url": "${BASE}/suggest?ad=${AD}&slow=pi&slow_delay=0.5", "21": "Pizza, sounds, anything"},
+        "click": {"redirect_url": "${BASE}/static/pages/search.html?q=${QUERY}"}})"},
 };
 
 // Text ads whose click answers redirect to a URL a hostile or careless server might send.
