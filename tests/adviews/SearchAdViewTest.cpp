@@ -156,6 +156,10 @@ TEST_F(SearchAdViewTest, SearchBarWithoutTileIsAPlainFieldFillingTheFrame) {
 TEST_F(SearchAdViewTest, SearchBarWithTileStartsTheFieldAtTheTilesRightAndPassesTheFocusOn) {
     auto bar = TapvertSearchBar::create(Rect(0, 0, 320, 48), solidImage({38, 38}, kIconColor), kTint);
     ASSERT_TRUE(bar->tileImageView());
+    // The whole tile shows: the field draws nothing outside its own frame.
+    Image picture = bar->snapshot(1.0, loop().now());
+    for (Point p : {Point{25, 6}, Point{8, 24}, Point{25, 41}})
+        EXPECT_TRUE(colorNear(picture.pixelColor(int(p.x), int(p.y)), kIconColor)) << p.x << "," << p.y;
     EXPECT_EQ(bar->tileImageView()->frame(), Rect(0, 0, 320, 48));
     EXPECT_EQ(bar->searchBar()->frame(), Rect(45, 0, 275, 48));
     EXPECT_EQ(bar->subviews().back(), bar->searchBar()) << "the field above the tile picture";

@@ -222,7 +222,10 @@ void SearchField::drawRect(GraphicsContext& context, const Rect&) {
     // The bar: the tint, lighter at the top, with a dark line along the bottom.
     context.setFillColor(tintColor_);
     context.fillRect(Rect(0, 0, width, height));
+    context.save();
+    context.clipToRect(Rect(0, 0, width, height)); // a gradient paints the whole clip
     context.drawLinearGradient(shade(tintColor_, 0.35), tintColor_, Point{0, 0}, Point{0, height * 0.5}, 0);
+    context.restore();
     context.setFillColor(shade(tintColor_, -0.35));
     context.fillRect(Rect(0, height - 1, width, 1));
 
