@@ -126,9 +126,9 @@ TEST_F(SearchEndToEndTest, SuggestionChosenIsSentAsTheClickAndItsPageFollows) {
     EXPECT_GT(difference(search, suggestions, kScreenBelowBar), 0.02) << "the suggestions cover the page";
     EXPECT_TRUE(near(suggestions.pixelColor(300, 80), Color::white())) << "the first row";
 
-    auto queries = requestsTo("/suggest");
-    ASSERT_EQ(queries.size(), 3u);
-    EXPECT_EQ(queries[2].query.at("query"), "piz");
+    std::vector<std::string> queries;
+    for (const auto& request : requestsTo("/suggest")) queries.push_back(request.query.at("query"));
+    EXPECT_THAT(queries, ::testing::UnorderedElementsAre("p", "pi", "piz")) << "one request a keystroke";
     auto clicks = requestsTo("/click");
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].method, "POST");

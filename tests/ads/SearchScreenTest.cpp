@@ -23,6 +23,7 @@ using platform::Keyboard;
 using platform::Rect;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST_F(SearchScreenTest, TypingShowsLiveSuggestionsInReusableCells) {
     openSearchScreen();
     type("piz");
     waitForSuggestions();
-    EXPECT_THAT(suggestionQueries(), ElementsAre("p", "pi", "piz")) << "one request per text, none cancelled";
+    EXPECT_THAT(suggestionQueries(), UnorderedElementsAre("p", "pi", "piz")) << "one request per text, none cancelled";
     EXPECT_FALSE(screen()->suggestionTable()->isHidden());
     EXPECT_THAT(shownSuggestions(), ElementsAre("pizza", "pizza delivery", "pizza near me"));
     auto cell = screen()->suggestionTable()->cellForRowAtIndexPath({0, 1});
@@ -197,7 +198,7 @@ TEST_F(SearchScreenTest, AnAnswerForAnOlderTextIsDropped) {
     EXPECT_THAT(shownSuggestions(), ElementsAre("pizza", "pizza delivery", "pizza near me"));
 
     waitForSuggestions();
-    EXPECT_THAT(suggestionQueries(), ElementsAre("p", "pi", "piz"));
+    EXPECT_THAT(suggestionQueries(), UnorderedElementsAre("p", "pi", "piz"));
     EXPECT_THAT(shownSuggestions(), ElementsAre("pizza", "pizza delivery", "pizza near me"))
         << "the late answer for \"pi\" changed nothing";
 }
@@ -213,7 +214,7 @@ TEST_F(SearchScreenTest, ClearingTheTextHidesTheTableAndAsksNothing) {
     EXPECT_TRUE(screen()->suggestionTable()->isHidden());
     EXPECT_FALSE(screen()->suggestionList());
     EXPECT_EQ(screen()->suggestionTable()->numberOfRowsInSection(0), 0);
-    EXPECT_THAT(suggestionQueries(), ElementsAre("p", "pi", "p")) << "no request for the empty text";
+    EXPECT_THAT(suggestionQueries(), UnorderedElementsAre("p", "pi", "p")) << "no request for the empty text";
 }
 
 TEST_F(SearchScreenTest, AnAdWithoutSuggestionURLNeverAsks) {
@@ -269,9 +270,11 @@ TEST_F(SearchScreenTest, SuggestionURLEscapesTheTextAndAppendsTheDemographics) {
     type("s");
     app().insertText(" ");
     waitForSuggestions();
-    auto requests = requestsTo("/suggest");
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_THAT(requests[1].rawQuery, HasSubstr("&query=s%20&d%5Bpc%5D=94000"));
+    std::vector<std::string> rawQueries;
+    for (const auto& request : requestsTo("/suggest")) rawQueries.push_back(request.rawQuery);
+    // The two requests travel side by side: either may be logged first.
+    EXPECT_THAT(rawQueries, UnorderedElementsAre(HasSubstr("&query=s&d%5Bpc%5D=94000"),
+                                                 HasSubstr("&query=s%20&d%5Bpc%5D=94000")));
 }
 
 TEST_F(SearchScreenTest, TheTableEndsAboveTheKeyboardAndReachesTheBottomWhenItHides) {
