@@ -4,6 +4,7 @@
 #include "ads/core/TapvertImageCache.h"
 #include "ads/core/TapvertLocalizer.h"
 #include "ads/core/TapvertLocationManager.h"
+#include "ads/flex/TapvertFlexAd.h"
 #include "ads/landing/TapvertBrowserController.h"
 #include "json/JSONDeserializer.h"
 #include "json/JSONSerializer.h"
@@ -245,11 +246,12 @@ void TapvertAd::didFinishParsingAdData(const json::JSONValue& parsed) {
     }
     if (const json::JSONValue* markup = response->find("markup"); markup && markup->isDictionary()) {
         setState(kStateLoadingFlexAd);
-        // The flex ad builder goes here: it is given the markup, this ad as its delegate, the
-        // publisher's delegate and the frame (0, 0, adSize), and reports through
-        // flexAdDidLoad() or flexAd(flexAd, error). Until it exists a markup ad cannot be
-        // shown, so it fails like any ad that cannot be loaded.
-        requestDidFail();
+        platform::Size size;
+        if (auto owner = adDelegate()) size = owner->adSize();
+        // A markup without assets reports before create() returns; flexAdDidLoad keeps it then.
+        auto flexAd = TapvertFlexAd::create(markup->dictionary(), weak_from_this(), delegate_,
+                                            platform::Rect(0, 0, size.width, size.height));
+        if (!flexAd_) flexAd_ = std::move(flexAd);
         return;
     }
     if (!actionImageName_ || !imageURL) {
@@ -298,8 +300,11 @@ void TapvertAd::cancelActiveDownloads() {
     for (const auto& download : downloads) download->cancel();
 }
 
-void TapvertAd::flexAdDidLoad(TapvertFlexAd&) {
-    if (state_ == kStateLoadingFlexAd) requestDidSucceed();
+void TapvertAd::flexAdDidLoad(TapvertFlexAd& flexAd) {
+    if (state_ != kStateLoadingFlexAd) return;
+    // The controller shows the flex ad's container, so the ad holds its flex ad by now.
+    flexAd_ = flexAd.shared_from_this();
+    requestDidSucceed();
 }
 
 void TapvertAd::flexAd(TapvertFlexAd&, const platform::Error&) {

@@ -16,6 +16,7 @@
 #include "ads/core/TapvertAdDelegate.h"
 #include "ads/core/TapvertDelegate.h"
 #include "ads/core/TapvertURLDownload.h"
+#include "ads/flex/TapvertFlexAdDelegate.h"
 #include "json/JSONValue.h"
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Color.h"
@@ -32,7 +33,7 @@ namespace tapvert {
 
 class TapvertFlexAd;
 
-class TapvertAd : public std::enable_shared_from_this<TapvertAd> {
+class TapvertAd : public std::enable_shared_from_this<TapvertAd>, public TapvertFlexAdDelegate {
 public:
     enum State : int {
         kStateNew = 0,                // created, nothing requested
@@ -115,8 +116,8 @@ public:
     size_t activeDownloadCount() const { return activeDownloads_.size(); }
 
     // The flex ad's results.
-    void flexAdDidLoad(TapvertFlexAd& flexAd);
-    void flexAd(TapvertFlexAd& flexAd, const platform::Error& error);
+    void flexAdDidLoad(TapvertFlexAd& flexAd) override;
+    void flexAd(TapvertFlexAd& flexAd, const platform::Error& error) override;
 
     // Download results (the downloads' callbacks).
     void downloadDidSucceed(const std::shared_ptr<TapvertURLDownload>& download);

@@ -3,6 +3,8 @@
 #include "ads/core/TapvertAd.h"
 #include "ads/core/TapvertSystemURLPolicy.h"
 #include "ads/core/TapvertView.h"
+#include "ads/flex/TapvertFlexAd.h"
+#include "ads/flex/TapvertFlexAdContainerView.h"
 #include "ads/landing/TapvertBrowserController.h"
 #include "ads/landing/TapvertCanvasController.h"
 #include "ads/landing/TapvertSearchViewController.h"
@@ -169,10 +171,12 @@ void TapvertController::adDidFailToLoad(const std::shared_ptr<TapvertAd>& ad) {
 std::shared_ptr<TapvertSingleAdView> TapvertController::createSingleAdViewWithAd(const std::shared_ptr<TapvertAd>& ad) {
     platform::Rect frame;
     if (auto banner = view()) frame = banner->bounds();
-    // A markup ad shows its flex container once that view exists; until then it shows in the
-    // classic banner.
+    // A markup ad shows its flex container, a search ad (medium 2) its search banner, every
+    // other ad the classic banner.
     std::shared_ptr<TapvertSingleAdView> adView;
-    if (ad && ad->medium() == TapvertAd::kMediumSearch)
+    if (auto container = ad && ad->flexAd() ? ad->flexAd()->takeContainerView() : nullptr)
+        adView = container;
+    else if (ad && ad->medium() == TapvertAd::kMediumSearch)
         adView = TapvertSearchAdView::create(frame);
     else
         adView = TapvertOldSchoolSingleAdView::create(frame);

@@ -87,6 +87,23 @@ Font::Font(const std::string& name, double pointSize)
     description_.reset(description, pango_font_description_free);
 }
 
+std::optional<Font> Font::installed(const std::string& name, double pointSize) {
+    if (name.empty()) return std::nullopt;
+    Font font(name, pointSize);
+    std::string family = font.resolvedFamily();
+    if (family.empty()) return std::nullopt;
+    // What fontconfig gives for a family nobody has: a name resolving to the same face is
+    // not installed, unless that face is the one asked for.
+    static const std::string fallback = Font("Tollywump No Such Face", 12).resolvedFamily();
+    std::string asked = parseName(name).family;
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
+    if (family == fallback && lower(family) != lower(asked)) return std::nullopt;
+    return font;
+}
+
 Font Font::systemFont(double pointSize) {
     return Font("Helvetica", pointSize);
 }

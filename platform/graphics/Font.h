@@ -13,6 +13,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 typedef struct _PangoFontDescription PangoFontDescription;
@@ -35,6 +36,10 @@ class Font {
 public:
     // `name` as above; a size of zero or less becomes the system font size.
     Font(const std::string& name, double pointSize);
+    // The font of that name when an installed face has its family (or one fontconfig gives
+    // in its place, as for "Helvetica"); nothing when the name would fall back to the
+    // default face.
+    static std::optional<Font> installed(const std::string& name, double pointSize);
     static Font systemFont(double pointSize);
     static Font boldSystemFont(double pointSize);
     static constexpr double systemFontSize = 14.0;

@@ -25,6 +25,8 @@ constexpr double kTransitionEyeDistance = 1000;
 bool isDegenerate(const AffineTransform& t) {
     double determinant = std::fabs(t.a * t.d - t.b * t.c);
     if (!std::isfinite(determinant) || !(determinant > 0)) return true;
+    // Nor can it place anything at an infinite (or undefined) offset.
+    if (!std::isfinite(t.tx) || !std::isfinite(t.ty)) return true;
     double longest = std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
     // The shortest axis of the unit square's image is about determinant / longest.
     return determinant / longest < 1e-4;
