@@ -23,7 +23,8 @@ namespace {
 const std::pair<const char*, const char*> kExtraKinds[] = {
     {"bannersearch", R"({"ad": {"banner": "${BASE}/static/iphone/img/banner.png", "20": 1}})"},
     {"blankpixels", R"({"ad": {"banner": "${BASE}/static/iphone/img/banner.png", "cpm_url": "", "tracking_pixel": ""}})"},
-    {"markup", R"({"ad": {"text": "t", "204": "/static/iphone/img/ad_icon.png", "markup": {"v": []}}})"},
+    // Text and an icon too: the markup wins.
+    {"textmarkup", R"({"ad": {"text": "t", "204": "/static/iphone/img/ad_icon.png", "markup": {"v": []}}})"},
     {"numbertext", R"({"ad": {"text": 5, "204": "/static/iphone/img/ad_icon.png"}})"},
     {"callicon", R"({"ad": {"text": "Call us", "204": "/static/iphone/img/ad_icon.png", "18": "call"}})"},
     {"noredirect", R"({"ad": {"text": "Nowhere", "204": "/static/iphone/img/ad_icon.png"}, "click": {"redirect_url": null}})"},

@@ -3,9 +3,12 @@
 
 #include "tests/ads/AdTestEnvironment.h"
 
+
 #include "ads/core/TapvertAdServers.h"
 #include "ads/core/TapvertImageCache.h"
 #include "ads/core/TapvertLocationManager.h"
+#include "ads/flex/TapvertFlexAd.h"
+#include "ads/flex/TapvertFlexAdContainerView.h"
 #include "json/JSONDeserializer.h"
 
 #include <gmock/gmock.h>
@@ -154,7 +157,6 @@ TEST_F(AdTest, EachKindOfAnswerLoadsOrFailsOnce) {
         {"callicon", true, 0, {38, 38}, false, "call"},
         {"text:no_text", false},
         {"numbertext", false},
-        {"markup", false},
         {"text:no_action", false},
         {"text:no_click_url", false},
         {"text:no_image", false},
@@ -191,6 +193,29 @@ TEST_F(AdTest, EachKindOfAnswerLoadsOrFailsOnce) {
         EXPECT_EQ(ad->accountingPixelUrl().has_value(), c.pixels);
         EXPECT_EQ(ad->trackingPixelUrl().has_value(), c.pixels);
     }
+}
+
+TEST_F(AdTest, MarkupAnswerLoadsThroughItsFlexAd) {
+    auto publisher = std::make_shared<TestPublisher>();
+    publisher->testAction = "markup";
+    auto owner = std::make_shared<RecordingOwner>();
+    auto ad = loadAd(publisher, owner);
+    settle();
+    EXPECT_EQ(owner->loaded, 1);
+    EXPECT_EQ(owner->failed, 0);
+    EXPECT_EQ(ad->state(), TapvertAd::kStateReady);
+    ASSERT_TRUE(ad->flexAd());
+    ASSERT_TRUE(ad->flexAd()->containerView());
+    EXPECT_EQ(ad->flexAd()->containerView()->frame(), platform::Rect(0, 0, 320, 48)) << "built at the banner's size";
+    EXPECT_FALSE(ad->flexAd()->containerView()->subviews().empty());
+    EXPECT_EQ(requestsTo("/static/iphone/img/ad_icon.png").size(), 1u) << "its assets were fetched";
+
+    publisher->testAction = "textmarkup";
+    auto textAndMarkup = loadAd(publisher, owner);
+    EXPECT_EQ(owner->loaded, 2);
+    ASSERT_TRUE(textAndMarkup->flexAd());
+    EXPECT_TRUE(textAndMarkup->flexAd()->containerView()->subviews().empty());
+    EXPECT_TRUE(textAndMarkup->userImage().isNull()) << "no icon fetched for a markup ad";
 }
 
 TEST_F(AdTest, StatesRunFromNewToReadyOrFailed) {
