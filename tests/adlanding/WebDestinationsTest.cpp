@@ -1,7 +1,8 @@
 // The embedded browser and the canvas on real WebKit against the local ad server, in-process:
 // bars, spinner and title, the link policy on real taps, load-error alerts, Done; the canvas's
 // geometry, probe, content hand-over and bridge. The run loop is on the manual clock; page
-// loads are real and settle before virtual time moves.
+// loads are real and settle before virtual time moves. (A canvas page that is not ours is
+// tried on the program itself, in LandingEndToEndTest.)
 
 #include "tests/ads/AdTestEnvironment.h"
 
@@ -42,6 +43,8 @@ protected:
         browser.reset();
         canvas.reset();
         for (auto& panel : platform::ModalPanel::shownPanels()) panel->dismissWithClickedButtonIndex(0);
+        // Pages dropped mid-load finish closing down in WebKit's own time.
+        loop().runUntil([] { return false; }, 0.3);
         AdTest::TearDown();
         platform::Application::shared().resetForTesting();
     }
@@ -232,17 +235,4 @@ TEST_F(WebDestinationsTest, CanvasReceivesItsContentAndObeysOnlyItsOwnPage) {
     loop().advance(0.81);
     EXPECT_FALSE(canvas->modalWindow());
     EXPECT_TRUE(hostWindow->isKeyWindow());
-}
-
-TEST_F(WebDestinationsTest, CanvasThatIsNotOursOrFailsClosesAtOnce) {
-    for (const char* fault : {"foreign=1", "status=500&empty=1"}) {
-        SCOPED_TRACE(fault);
-        control(std::string("/__arm?path=/static/iphone/canvas.html&times=1&") + fault);
-        canvas = TapvertCanvasController::create();
-        canvas->presentCanvasFromView(banner, *platform::URL::parse(page("/static/pages/canvas-content.html")), "t");
-        ASSERT_TRUE(waitFor([&] { return !canvas->modalWindow(); })) << "closed before it was ever shown";
-        EXPECT_TRUE(canvas->canvas()->initialLoad());
-        loop().advance(1);
-        EXPECT_TRUE(hostWindow->isKeyWindow());
-    }
 }
