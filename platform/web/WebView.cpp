@@ -27,8 +27,11 @@ bool evaluationWaiting = false;
 // Damage in the page is pictured again after this long, so a page that animates costs a few
 // snapshots a second rather than one per frame.
 constexpr guint kDamageSnapshotDelayMs = 50;
-// How long, in real time, a headless tap holds the run loop for the page's reaction.
-constexpr guint kInputReactionMs = 250;
+// How long, in real time, a headless tap holds the run loop for the page's reaction: at most
+// kInputReactionMs, or until kAfterDecisionMs after the page asks about a navigation (by then
+// an allowed load has started and holds the loop itself).
+constexpr guint kInputReactionMs = 1000;
+constexpr guint kAfterDecisionMs = 250;
 
 WebNavigationType navigationTypeFrom(WebKitNavigationType type) {
     switch (type) {
@@ -144,7 +147,7 @@ struct WebView::Impl final : NativeView {
     void requestSnapshot(bool holdsRunLoop);
     void snapshotArrived(cairo_surface_t* surface);
     void sendPointer(GdkEventType type, Point point, bool buttonDown = true);
-    void awaitReactionToInput();
+    void awaitReactionToInput(guint milliseconds = kInputReactionMs);
 
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
@@ -293,6 +296,9 @@ gboolean WebView::Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
         }
         impl->carriedURI.clear();
     }
+
+    // The page has reacted to a tap: what follows (a load, or nothing) shows soon.
+    if (impl->inputActivity) impl->awaitReactionToInput(kAfterDecisionMs);
 
     bool allowed = true;
     if (auto d = impl->delegate.lock()) allowed = d->shouldStartLoad(impl->owner, navigation);
@@ -493,14 +499,14 @@ void WebView::Impl::hostNativeWidget(GtkWidget* newHost, double scale, const Nat
 
 // ---- pointer input for the offscreen page (headless taps) ----
 
-void WebView::Impl::awaitReactionToInput() {
+void WebView::Impl::awaitReactionToInput(guint milliseconds) {
     if (!web || host) return;
     // The page reacts to a tap in WebKit's own time (a link asks about its navigation a few
     // milliseconds later). Holding the run loop briefly lets a manual clock's next step see
     // that reaction, as a person would before their next tap.
-    inputActivity = RunLoop::main().beginActivity();
+    if (!inputActivity) inputActivity = RunLoop::main().beginActivity();
     if (inputReactionSource) g_source_remove(inputReactionSource);
-    inputReactionSource = g_timeout_add(kInputReactionMs, [](gpointer data) -> gboolean {
+    inputReactionSource = g_timeout_add(milliseconds, [](gpointer data) -> gboolean {
         auto* impl = static_cast<Impl*>(data);
         impl->inputReactionSource = 0;
         impl->inputActivity.reset();
