@@ -7,6 +7,8 @@
 #include "ads/flex/TapvertFlexAdContainerView.h"
 #include "ads/landing/TapvertBrowserController.h"
 #include "ads/landing/TapvertCanvasController.h"
+#include "ads/landing/TapvertClickToCallAlert.h"
+#include "ads/landing/TapvertClickToContactsAlert.h"
 #include "ads/landing/TapvertSearchViewController.h"
 #include "ads/views/TapvertOldSchoolSingleAdView.h"
 #include "ads/views/TapvertSearchAdView.h"
@@ -223,24 +225,35 @@ void TapvertController::clickDidSucceed(const std::shared_ptr<TapvertAd>& ad, co
     const json::JSONValue& redirect = response["redirect_url"];
     std::optional<std::string> acquisitionURL;
     if (response["acquisition_url"].isString()) acquisitionURL = response["acquisition_url"].stringUTF8();
-
-    // A click answer without a usable destination has nowhere to send the user: it ends like a
-    // failed click instead of handing nothing to a destination.
     std::optional<platform::URL> url;
     if (redirect.isString()) url = platform::URL::parse(redirect.stringUTF8());
+    const std::string action = ad ? ad->action().value_or("") : "";
+
+    // Whatever the action, a destination the system must not be handed (file:, javascript:,
+    // remote shells and shares) goes nowhere, and the click ends as failed.
+    if (url && !TapvertSystemURLPolicy::allowsOrLogRefusal(*url, kClickAnswerSource)) {
+        clickDidFail(ad);
+        return;
+    }
+    // A contact's card travels in "contact" and never uses the destination URL, so an answer
+    // without one is fine (a store link still wins, as for every action). A call without a
+    // number is reported by the call alert itself.
+    if (action == "contact" && !(url && TapvertITunesURLCleaner::isITunesURL(*url))) {
+        displayClickToContact(response["contact"], acquisitionURL);
+        return;
+    }
+    if (action == "call" && !url) {
+        displayClickToCall(std::nullopt, acquisitionURL);
+        return;
+    }
+    // A click answer without a usable destination has nowhere to send the user: it ends like a
+    // failed click instead of handing nothing to a destination.
     if (!url) {
         platform::logf("Tapvert: click answer without a usable redirect_url");
         clickDidFail(ad);
         return;
     }
-    // Whatever the action, a destination the system must not be handed (file:, javascript:,
-    // remote shells and shares) goes nowhere, and the click ends as failed.
-    if (!TapvertSystemURLPolicy::allowsOrLogRefusal(*url, kClickAnswerSource)) {
-        clickDidFail(ad);
-        return;
-    }
 
-    const std::string action = ad ? ad->action().value_or("") : "";
     auto browserBefore = browserController_;
     auto canvasBefore = canvasController_;
     if (action == "app" || action == "itunes" || TapvertITunesURLCleaner::isITunesURL(*url)) {
@@ -254,8 +267,6 @@ void TapvertController::clickDidSucceed(const std::shared_ptr<TapvertAd>& ad, co
         displayCanvasWithURL(*url, ad);
     } else if (action == "call") {
         displayClickToCall(*url, acquisitionURL);
-    } else if (action == "contact") {
-        displayClickToContact(*url, response["contact"], acquisitionURL);
     } else {
         openWithSystem(*url);
     }
@@ -311,16 +322,14 @@ void TapvertController::displayCanvasWithURL(const platform::URL& url, const std
     canvasController_->presentCanvasFromView(view(), url, ad ? ad->userString().value_or("") : std::string());
 }
 
-// The destinations below get screens of their own later (click to call, contacts); until then
-// the system's URL handler opens what they would.
-
-void TapvertController::displayClickToCall(const platform::URL& url, const std::optional<std::string>&) {
-    openWithSystem(url);
+void TapvertController::displayClickToCall(const std::optional<platform::URL>& url,
+                                           const std::optional<std::string>& acquisitionURL) {
+    if (auto alert = TapvertClickToCallAlert::create(url, acquisitionURL)) alert->show();
 }
 
-void TapvertController::displayClickToContact(const platform::URL& url, const json::JSONValue&,
-                                              const std::optional<std::string>&) {
-    openWithSystem(url);
+void TapvertController::displayClickToContact(const json::JSONValue& contact,
+                                              const std::optional<std::string>& acquisitionURL) {
+    if (auto alert = TapvertClickToContactsAlert::create(contact, acquisitionURL)) alert->show();
 }
 
 void TapvertController::displaySearchWithAd(const std::shared_ptr<TapvertAd>& ad, const std::string& placeholderText,

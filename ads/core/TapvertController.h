@@ -104,10 +104,10 @@ private:
     void showFirstAdView(const std::shared_ptr<TapvertAd>& ad);
     void swapInAdView(const std::shared_ptr<TapvertAd>& ad);
     void openWithSystem(const platform::URL& url);
-    // Destinations whose own screens come later; until then the system opens the URL.
-    void displayClickToCall(const platform::URL& url, const std::optional<std::string>& acquisitionURL);
-    void displayClickToContact(const platform::URL& url, const json::JSONValue& contact,
-                               const std::optional<std::string>& acquisitionURL);
+    // The confirmation alerts of "call" and "contact" ads; they log and show nothing when the
+    // answer lacks the number or the organization.
+    void displayClickToCall(const std::optional<platform::URL>& url, const std::optional<std::string>& acquisitionURL);
+    void displayClickToContact(const json::JSONValue& contact, const std::optional<std::string>& acquisitionURL);
     void presentSearchScreen(const std::shared_ptr<TapvertAd>& ad, const std::string& placeholderText,
                              const std::string& webpageURL);
 

@@ -6,9 +6,11 @@
 #include "ads/core/TapvertLocalizer.h"
 #include "ads/core/TapvertLocationManager.h"
 #include "ads/core/TapvertURLDownload.h"
+#include "platform/contacts/AddressBook.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/UserLocale.h"
+#include "platform/ui/controls/ModalPanel.h"
 #include "platform/ui/core/Application.h"
 
 #include <cstdlib>
@@ -99,11 +101,14 @@ void AdTest::SetUp() {
     tapvert::TapvertITunesURLCleaner::addStoreHost("localhost");
     platform::Application::shared().resetForTesting();
     platform::Application::shared().setLaunchesURLs(false);
+    // Entries go to contacts.vcf in this test's documents, whatever the session bus offers.
+    platform::AddressBook::setStoreForTesting(platform::AddressBook::Store::VCardFile);
     server_->clearRequestLog();
 }
 
 void AdTest::TearDown() {
     settle();
+    platform::ModalPanel::dismissAllForTesting();
     tapvert::TapvertAdServers::useDefaults();
     platform::FileSystem::setDocumentsDirectoryOverride(std::nullopt);
     platform::UserLocale::setOverride(std::nullopt);

@@ -8,6 +8,7 @@
 #include "ads/core/TapvertViewInternal.h"
 #include "ads/views/TapvertOldSchoolSingleAdView.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/controls/ModalPanel.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/animation/TransitionAnimation.h"
 
@@ -54,6 +55,12 @@ protected:
         waitFor([&] { return controller->currentlyDisplayedAd()->state() == TapvertAd::kStateReady; });
         waitFor([&] { return !controller->storeLinkCleaner(); });
         loop().advance(1.2); // the click feedback's shortest cycle is 1.1 s
+    }
+    // Presses the default button of every alert the click showed (Call, Add) and waits until
+    // `opened` URLs have gone to the system.
+    void confirmAlerts(size_t opened) {
+        for (const auto& panel : platform::ModalPanel::shownPanels()) panel->clickButtonAtIndex(panel->defaultButtonIndex());
+        waitFor([&] { return platform::Application::shared().openedURLs().size() >= opened; });
     }
 };
 
@@ -217,7 +224,7 @@ TEST_F(ControllerTest, ClickLeadsWhereTheActionSays) {
         {"itunes", nullptr, {store}, {}}, // the cleaner walks the chain even though it starts on the ad server
         {"app", nullptr, {store}, {}},
         {"canvas", nullptr, {base + "/static/pages/canvas-content.html?ad="}, {}},
-        {"call", nullptr, {"tel://5550100"}, {}},
+        {"call", nullptr, {"tel://5550100"}, {}}, // after the alert's Call and the acquisition report
         {"text:click_500", nullptr, {}, {}},
         {"noredirect", nullptr, {}, {}},
     };
@@ -247,6 +254,7 @@ TEST_F(ControllerTest, ClickLeadsWhereTheActionSays) {
         waitFor([&] { return controller->currentlyDisplayedAd()->state() == TapvertAd::kStateReady; });
         waitFor([&] { return !controller->storeLinkCleaner(); });
         loop().advance(1.2); // the click feedback's shortest cycle is 1.1 s
+        confirmAlerts(c.opened.size());
 
         EXPECT_TRUE(startsWith(platform::Application::shared().openedURLs(), c.opened))
             << ::testing::PrintToString(platform::Application::shared().openedURLs());
@@ -319,6 +327,7 @@ TEST_F(ControllerTest, OnlyURLsAPersonMeansToLeaveForReachTheSystem) {
             platform::LogCapture log;
 
             clickCurrentAd(banner);
+            confirmAlerts(c.allowed ? 1 : 0);
 
             const auto& opened = platform::Application::shared().openedURLs();
             if (c.allowed) {

@@ -59,7 +59,10 @@ const std::vector<std::string>& AdCatalog::faultNames()
     static const std::vector<std::string> names = {
         "no_action", "no_click_url", "no_text", "no_image", "bad_image", "bad_icon", "no_help", "no_suggestions",
         "http_500", "not_json", "empty", "truncated", "large",
-        "click_500", "click_empty", "click_not_json"};
+        "click_500", "click_empty", "click_not_json",
+        // Changes to the click answer of call and contact ads.
+        "no_acquisition", "no_redirect", "plain_tel", "no_contact", "no_organization", "no_picture",
+        "huge_picture", "hostile_contact"};
     return names;
 }
 
@@ -227,7 +230,12 @@ DevResponse AdCatalog::adResponse(const DevRequest& request, const std::string& 
             *it = it->get<std::string>() + faultQuery;
     };
     bool truncateHalf = false;
+    std::string answerChanges;
     for (const auto& fault : choice.faults) {
+        if (isAnswerChange(fault)) {
+            answerChanges += (answerChanges.empty() ? "" : ",") + fault;
+            continue;
+        }
         if (fault == "no_action")
             ad.erase("6");
         else if (fault == "no_click_url")
@@ -265,6 +273,8 @@ DevResponse AdCatalog::adResponse(const DevRequest& request, const std::string& 
         else if (fault == "click_not_json")
             appendToClickURL("&malformed=1");
     }
+    if (!answerChanges.empty())
+        appendToClickURL("&answer=" + answerChanges);
     DevResponse response = DevResponse::json(ad);
     if (truncateHalf)
         faults.truncate = response.body.size() / 2;
@@ -293,7 +303,62 @@ DevResponse AdCatalog::clickResponse(const DevRequest& request, const std::strin
     nlohmann::json answer = expand(action(actionName)->click, expansion);
     if (auto kind = kinds_.find(kindName); kind != kinds_.end())
         answer.merge_patch(expand(kind->second.click, expansion));
+    std::stringstream changes(request.param("answer"));
+    for (std::string change; std::getline(changes, change, ',');)
+        applyAnswerChange(change, request.baseURL, answer);
     return DevResponse::json(answer);
+}
+
+bool AdCatalog::isAnswerChange(const std::string& fault)
+{
+    static const std::vector<std::string> changes = {"no_acquisition", "no_redirect", "plain_tel", "no_contact",
+        "no_organization", "no_picture", "huge_picture", "hostile_contact"};
+    return std::find(changes.begin(), changes.end(), fault) != changes.end();
+}
+
+nlohmann::json AdCatalog::hostileContact(const std::string& base)
+{
+    // Every value carries the characters vCard must escape, and some values are not text.
+    const std::string nasty = "a;b,c\\d\r\ne\nf";
+    nlohmann::json phones = nlohmann::json::object();
+    for (int i = 0; i < 10000; ++i)
+        phones["Line " + std::to_string(i) + ";\n"] = "+1 555 " + std::to_string(100000 + i) + ";ext,9";
+    phones["Number"] = 5550100;
+    phones["Null"] = nullptr;
+    phones["Array"] = nlohmann::json::array({"+1 555 0000"});
+    return {
+        {"organization", "Tollywump; Pizza, Ltd\\\r\nSecond line"},
+        {"phonenums", phones},
+        {"emails", {{"work;\n", "x;y,z@tollywump.example\n"}, {"Bool", true}}},
+        {"addresses", {{"Shop;,", {{"Street", "1 Loop;back, Lane\nFlat 2"}, {"City", nasty}, {"ZIP", 94000},
+                                   {"Country", {{"nested", "dictionary"}}}}},
+                       {"Not an address", "just text"}}},
+        {"links", {{"home", base + "/static/pages/landing.html?a=1;b=2,3"}}},
+        {"note", nasty + std::string(2000, ';')},
+        {"image", base + "/static/iphone/img/contact_logo.png?large=20971520"},
+    };
+}
+
+void AdCatalog::applyAnswerChange(const std::string& change, const std::string& base, nlohmann::json& answer)
+{
+    if (change == "no_acquisition")
+        answer.erase("acquisition_url");
+    else if (change == "no_redirect")
+        answer.erase("redirect_url");
+    else if (change == "plain_tel") {
+        std::string url = answer.value("redirect_url", "");
+        if (url.rfind("tel://", 0) == 0)
+            answer["redirect_url"] = "tel:" + url.substr(6);
+    } else if (change == "no_contact")
+        answer.erase("contact");
+    else if (change == "no_organization" && answer.contains("contact"))
+        answer["contact"].erase("organization");
+    else if (change == "no_picture" && answer.contains("contact"))
+        answer["contact"].erase("image");
+    else if (change == "huge_picture" && answer.contains("contact"))
+        answer["contact"]["image"] = base + "/static/iphone/img/contact_logo.png?large=20971520";
+    else if (change == "hostile_contact")
+        answer["contact"] = hostileContact(base);
 }
 
 DevResponse AdCatalog::suggestions(const DevRequest& request, Faults& faults)

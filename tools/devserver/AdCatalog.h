@@ -72,6 +72,10 @@ private:
     struct Expansion;
 
     static nlohmann::json expand(const nlohmann::json& value, const Expansion& expansion);
+    // Ad faults that change the click answer (they ride on the click URL as "answer=").
+    static bool isAnswerChange(const std::string& fault);
+    static void applyAnswerChange(const std::string& change, const std::string& base, nlohmann::json& answer);
+    static nlohmann::json hostileContact(const std::string& base);
     const Template* action(const std::string& name) const;
 
     std::map<std::string, Template> kinds_;
