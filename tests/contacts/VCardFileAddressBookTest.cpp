@@ -5,6 +5,7 @@
 #include "platform/contacts/VCard.h"
 #include "platform/contacts/VCardFileAddressBook.h"
 #include "platform/foundation/FileSystem.h"
+#include "tests/contacts/VobjectReader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,7 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kFixtures = TOLLYWUMP_SOURCE_DIR "/tests/contacts/fixtures";
-const std::string kReader = TOLLYWUMP_SOURCE_DIR "/tests/contacts/read_vcards.py";
 
 std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -32,21 +32,7 @@ std::string readBytes(const fs::path& path) {
     return text.str();
 }
 
-// What python3-vobject reads from `path` (see read_vcards.py); null when it could not.
-nlohmann::json readWithVobject(const fs::path& path) {
-    std::string command = "/usr/bin/python3 '" + kReader + "' '" + path.string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return nullptr;
-    std::string output;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    int status = ::pclose(pipe);
-    if (status != 0) {
-        ADD_FAILURE() << "vobject could not read " << path << ": " << output.substr(0, 2000);
-        return nullptr;
-    }
-    return nlohmann::json::parse(output, nullptr, false);
-}
+nlohmann::json readWithVobject(const fs::path& path) { return contactstest::readWithVobject(path.string()); }
 
 std::string sha256(const std::string& bytes) {
     gchar* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
