@@ -3,6 +3,7 @@
 
 #include "app/AppOptions.h"
 #include "app/ZOKAAppDelegate.h"
+#include "platform/contacts/AddressBook.h"
 #include "platform/foundation/ControlCharacters.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/location/LocationService.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
     }
     platform::RunLoop::main(); // this thread is the main thread from here on
     platform::Bundle::main().setResourceDirectory(resources);
+    // Where "contact" ads add their entries: chosen once, at start, and logged.
+    platform::AddressBook::chosenStore();
 
     if (options.simulatedLocation) {
         auto service = std::make_shared<platform::SimulatedLocationService>();
