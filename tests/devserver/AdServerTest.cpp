@@ -238,6 +238,43 @@ TEST_F(AdServerTest, ClickAnswersNameEachActionsDestination)
     EXPECT_TRUE(client_.fetch(adFor("url").value("jsonp_url", "")).json().contains("redirect_url"));
 }
 
+TEST_F(AdServerTest, CallAndContactAnswersComeInEveryShapeTheLibraryMustHandle)
+{
+    struct Case {
+        std::string selector;
+        std::function<void(const nlohmann::json&)> check;
+    };
+    const Case cases[] = {
+        {"call", [](const nlohmann::json& a) { EXPECT_EQ(a.value("redirect_url", ""), "tel://5550100"); EXPECT_TRUE(a.contains("acquisition_url")); }},
+        {"call:plain_tel:no_acquisition", [](const nlohmann::json& a) {
+             EXPECT_EQ(a.value("redirect_url", ""), "tel:5550100");
+             EXPECT_FALSE(a.contains("acquisition_url"));
+         }},
+        {"call:no_redirect", [](const nlohmann::json& a) { EXPECT_FALSE(a.contains("redirect_url")); }},
+        {"contact:no_redirect:no_picture", [](const nlohmann::json& a) {
+             EXPECT_FALSE(a.contains("redirect_url"));
+             EXPECT_EQ(a["contact"].value("organization", ""), "Tollywump Pizza");
+             EXPECT_FALSE(a["contact"].contains("image"));
+         }},
+        {"contact:no_organization", [](const nlohmann::json& a) { EXPECT_FALSE(a["contact"].contains("organization")); }},
+        {"contact:no_contact", [](const nlohmann::json& a) { EXPECT_FALSE(a.contains("contact")); }},
+        {"contact:hostile_contact", [this](const nlohmann::json& a) {
+             const auto& contact = a["contact"];
+             EXPECT_EQ(contact["phonenums"].size(), 10003u);
+             EXPECT_NE(contact.value("organization", "").find("\r\n"), std::string::npos);
+             EXPECT_EQ(client_.fetch(contact.value("image", "")).body.size(), 20971520u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selector);
+        HttpResult click = post(adFor(c.selector).value("jsonp_url", ""), "{}");
+        ASSERT_EQ(click.status, 200u);
+        nlohmann::json answer = click.json();
+        ASSERT_TRUE(answer.is_object());
+        c.check(answer);
+    }
+}
+
 TEST_F(AdServerTest, SuggestionsFollowTheTypedText)
 {
     std::string suggestionURL = adFor("search").value("suggestion_url", "");
