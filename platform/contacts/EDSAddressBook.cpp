@@ -45,6 +45,18 @@ struct EDSAddressBook::Connection {
     GObjectPtr<EClient> client;
 };
 
+namespace {
+std::shared_ptr<EDSAddressBook::Connection>& sharedConnection() {
+    static std::shared_ptr<EDSAddressBook::Connection> connection;
+    return connection;
+}
+} // namespace
+
+Error EDSAddressBook::dropConnection(Error error) {
+    if (sharedConnection() == connection_) sharedConnection().reset();
+    return error;
+}
+
 EDSAddressBook::EDSAddressBook() = default;
 EDSAddressBook::~EDSAddressBook() = default;
 
@@ -64,6 +76,10 @@ bool EDSAddressBook::serviceIsOffered() {
 
 bool EDSAddressBook::connected(Error& error) {
     if (connection_) return true;
+    if (sharedConnection()) {
+        connection_ = sharedConnection();
+        return true;
+    }
     if (failure_) {
         error = *failure_;
         return false;
@@ -88,6 +104,7 @@ bool EDSAddressBook::connected(Error& error) {
         return false;
     }
     connection_ = std::move(connection);
+    sharedConnection() = connection_;
     return true;
 }
 
@@ -101,7 +118,7 @@ bool EDSAddressBook::copyAllPeople(std::vector<AddressBookRecord>& records, Erro
     e_book_query_unref(query);
     if (!e_book_client_get_contacts_sync(E_BOOK_CLIENT(connection_->client.get()), sexp.get(), &contacts, nullptr,
                                          gerror.out())) {
-        error = serviceError("cannot list the desktop's address book", gerror.get());
+        error = dropConnection(serviceError("cannot list the desktop's address book", gerror.get()));
         return false;
     }
     for (GSList* item = contacts; item; item = item->next) {
@@ -122,7 +139,7 @@ bool EDSAddressBook::addRecord(const AddressBookRecord& record, Error& error) {
     GErrorPtr gerror;
     if (!contact || !e_book_client_add_contact_sync(E_BOOK_CLIENT(connection_->client.get()), contact.get(),
                                                     E_BOOK_OPERATION_FLAG_NONE, &added, nullptr, gerror.out())) {
-        error = serviceError("cannot add to the desktop's address book", gerror.get());
+        error = dropConnection(serviceError("cannot add to the desktop's address book", gerror.get()));
         return false;
     }
     g_free(added);
@@ -134,7 +151,7 @@ bool EDSAddressBook::removeRecord(const AddressBookRecord& record, Error& error)
     GErrorPtr gerror;
     if (!e_book_client_remove_contact_by_uid_sync(E_BOOK_CLIENT(connection_->client.get()), record.identifier.c_str(),
                                                   E_BOOK_OPERATION_FLAG_NONE, nullptr, gerror.out())) {
-        error = serviceError("cannot remove from the desktop's address book", gerror.get());
+        error = dropConnection(serviceError("cannot remove from the desktop's address book", gerror.get()));
         return false;
     }
     return true;
