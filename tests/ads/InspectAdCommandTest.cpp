@@ -87,7 +87,10 @@ TEST_F(InspectAdCommandTest, ClickShowsBodyAnswerAndDestination) {
     EXPECT_EQ(run.value("action"), "call");
     EXPECT_THAT(run.value("click-body"), ::testing::MatchesRegex(R"(\{"interactions":\["0,160,24,.*","1,160,24,.*"\]\})"));
     EXPECT_THAT(run.value("click-answer"), HasSubstr("5550100"));
-    EXPECT_EQ(run.value("destination"), "tel://5550100");
+    // A call asks first; the tool shows the question and leaves it unanswered.
+    EXPECT_THAT(run.value("alert"), HasSubstr("5550100")); // in the test's language
+    EXPECT_THAT(run.value("alert-buttons"), ::testing::MatchesRegex("[^,]+, [^,]+"));
+    EXPECT_EQ(run.value("destination"), "");
 
     auto requests = server.requestLog();
     auto click = std::find_if(requests.begin(), requests.end(), [](auto& r) { return r.path == "/click"; });

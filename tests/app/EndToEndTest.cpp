@@ -121,10 +121,12 @@ TEST_F(EndToEndTest, APressShowsTheWeirdPictureForOneAndAHalfSecondsAndIgnoresTa
         EXPECT_LT(statusBar.red + statusBar.green + statusBar.blue, 0.05);
         EXPECT_LT(toolbar.red + toolbar.green + toolbar.blue, 0.1);
     }
-    // The banner's own lines ("Tapvert: ...") depend on the ad server, which this run has not.
+    // The banner's own lines ("Tapvert: ...") depend on the ad server, which this run has not;
+    // the address book's line at start depends on the session bus.
     std::vector<std::string> soundboardMessages;
     for (const auto& message : logMessages(stderrText()))
-        if (message.rfind("Tapvert: ", 0) != 0) soundboardMessages.push_back(message);
+        if (message.rfind("Tapvert: ", 0) != 0 && message.rfind("Address book: ", 0) != 0)
+            soundboardMessages.push_back(message);
     EXPECT_EQ(soundboardMessages,
               (std::vector<std::string>{"Button pressed...", "Got random int...", "Played sound..."}))
         << "the tap at 1.0 s is ignored";

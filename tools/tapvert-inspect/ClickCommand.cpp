@@ -1,5 +1,6 @@
 // click [--test] [--action A] [--keywords K]: loads an ad into a banner, taps it as a finger
-// would, and shows the click body sent, the click answer and where the controller sent the user.
+// would, and shows the click body sent, the click answer and where the controller sent the user
+// (or the alert it asked with, for calls and contacts).
 
 #include "ads/core/TapvertAd.h"
 #include "ads/core/TapvertController.h"
@@ -7,6 +8,7 @@
 #include "ads/core/TapvertViewInternal.h"
 #include "json/JSONSerializer.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/controls/ModalPanel.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/Window.h"
@@ -75,14 +77,26 @@ int runClick(const std::vector<std::string>& arguments) {
         printField("failure", "no click answer");
         return kExitFailure;
     }
-    if (application.openedURLs().empty()) printField("destination", "none (the click failed or named no URL)");
+    // Calls and contacts ask first; the alert is shown here, never answered (an answer would
+    // place a call or write into the user's address book).
+    auto panels = platform::ModalPanel::shownPanels();
+    for (const auto& panel : panels) {
+        printField("alert", panel->title());
+        std::string buttons;
+        for (int i = 0; i < panel->numberOfButtons(); ++i) buttons += (i ? ", " : "") + panel->buttonTitleAtIndex(i);
+        printField("alert-buttons", buttons);
+    }
+    if (application.openedURLs().empty() && panels.empty())
+        printField("destination", "none (the click failed or named no URL)");
     for (const auto& url : application.openedURLs()) printField("destination", url);
-    return application.openedURLs().empty() ? kExitFailure : kExitSuccess;
+    bool reached = !application.openedURLs().empty() || !panels.empty();
+    platform::ModalPanel::dismissAllForTesting();
+    return reached ? kExitSuccess : kExitFailure;
 }
 
 const InspectCommandRegistration registration{
     {"click", "[--test] [--action A] [--keywords K]",
-     "loads an ad, taps it, and prints the click body, the click answer and the destination", &runClick}};
+     "loads an ad, taps it, and prints the click body, the click answer and the destination or the alert", &runClick}};
 
 } // namespace
 } // namespace inspect
