@@ -154,6 +154,8 @@ protected:
 } // namespace
 
 TEST_F(SearchScreenTest, TapSlidesTheBannerUpAndTheBarTakesTheFocus) {
+    const platform::Color publishersColor{0.1, 0.6, 0.3, 1.0};
+    publisher->background = publishersColor;
     showSearchBanner();
     tap({160, 456});
     auto search = screen();
@@ -168,7 +170,7 @@ TEST_F(SearchScreenTest, TapSlidesTheBannerUpAndTheBarTakesTheFocus) {
     EXPECT_EQ(search->view()->backgroundColor(), TapvertSearchViewController::kBackgroundColor);
     EXPECT_EQ(search->searchBar()->frame(), Rect(0, 0, 320, 48));
     EXPECT_EQ(search->searchBar()->placeholder(), "Pizza, sounds, anything");
-    EXPECT_EQ(search->searchBar()->searchBar()->tintColor(), TapvertAd::kDefaultBackgroundColor);
+    EXPECT_EQ(search->searchBar()->searchBar()->tintColor(), publishersColor);
     ASSERT_TRUE(search->searchBar()->tileImageView()) << "the ad's picture as the tile";
     EXPECT_TRUE(search->suggestionTable()->isHidden());
     EXPECT_EQ(search->suggestionTable()->frame(), Rect(0, 48, 320, 460 - 48)) << "to the bottom: no keyboard covers it";
