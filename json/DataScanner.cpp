@@ -30,6 +30,45 @@ double strtodInCLocale(const std::string& text) {
     return strtod_l(text.c_str(), nullptr, cLocale);
 }
 
+// The value of a run of the form -digits[.digits][(e|E)[-]digits] when its digits make an
+// integer of at most 2^53 and its power of ten is at most 10^22 either way: both are then exact
+// doubles, and one multiplication or division rounds correctly, so the result is the one
+// from_chars gives, without its general algorithm. None for every other run.
+std::optional<double> exactlyRepresentable(std::string_view run) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
+    constexpr int kMaxDigits = 19;  // any 19 digits fit in 64 bits
+    const char* p = run.data();
+    const char* const end = p + run.size();
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int exponent = 0;
+    for (; p < end && isDigit(*p); ++p, ++count) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (p < end && *p == '.') {
+        for (++p; p < end && isDigit(*p); ++p, ++count, --exponent) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (count > kMaxDigits || digits > kLargestExactInteger) return std::nullopt;
+    if (p < end) {  // the exponent: 'e' or 'E', then [-]digits
+        ++p;
+        const bool negativeExponent = *p == '-';
+        if (negativeExponent) ++p;
+        int written = 0;
+        for (; p < end; ++p) {
+            if (written > 100) return std::nullopt;  // far out of range, and no overflow of `written`
+            written = written * 10 + (*p - '0');
+        }
+        exponent += negativeExponent ? -written : written;
+    }
+    if (exponent < -22 || exponent > 22) return std::nullopt;
+    double value = static_cast<double>(digits);
+    value = exponent < 0 ? value / kPowersOfTen[-exponent] : value * kPowersOfTen[exponent];
+    return negative ? -value : value;
+}
+
 } // namespace
 
 DataScanner::DataScanner() : doubleCharacters_(defaultDoubleCharacters()) {}
@@ -54,17 +93,6 @@ void DataScanner::setData(std::string_view data) {
 
 void DataScanner::setScanLocation(std::size_t location) {
     current_ = location >= length_ ? end_ : start_ + location;
-}
-
-std::uint16_t DataScanner::scanCharacter() {
-    if (current_ >= end_) return 0;
-    return *current_++;
-}
-
-bool DataScanner::scanCharacter(std::uint16_t c) {
-    if (current_ >= end_ || c > 255 || *current_ != c) return false;
-    ++current_;
-    return true;
 }
 
 bool DataScanner::scanUTF8String(const char* s, std::optional<std::u16string>* into) {
@@ -148,6 +176,7 @@ double DataScanner::valueOfNumberRun(std::string_view run) {
         while (j < n && isDigit(run[j])) ++j;
         if (j > exponentStart) i = j;
     }
+    if (const auto exact = exactlyRepresentable(run.substr(0, i))) return *exact;
     double value = 0.0;
     const auto result = std::from_chars(run.data(), run.data() + i, value);
     if (result.ec == std::errc::result_out_of_range) return strtodInCLocale(std::string(run.substr(0, i)));
@@ -163,10 +192,6 @@ bool DataScanner::scanNumber(double* into) {
     }
     current_ = run;
     return true;
-}
-
-void DataScanner::skipWhitespace() {
-    while (current_ < end_ && isWhitespaceByte(*current_)) ++current_;
 }
 
 std::optional<std::u16string> DataScanner::remainingString() const {

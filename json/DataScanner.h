@@ -55,9 +55,13 @@ public:
     // The byte at the position, consuming nothing. At the end: 0, which no grammar rule looks for.
     std::uint16_t currentCharacter() const { return current_ < end_ ? *current_ : 0; }
     // The byte at the position, consumed. At the end: 0, and nothing moves.
-    std::uint16_t scanCharacter();
+    std::uint16_t scanCharacter() { return current_ < end_ ? *current_++ : 0; }
     // True (and one byte consumed) when the byte at the position equals `c`; never for c > 255.
-    bool scanCharacter(std::uint16_t c);
+    bool scanCharacter(std::uint16_t c) {
+        if (current_ >= end_ || c > 255 || *current_ != c) return false;
+        ++current_;
+        return true;
+    }
 
     // True when the next strlen(s) bytes equal those of the NUL-terminated UTF-8 text `s`;
     // consumes them and gives `s` as a string. The empty text always matches.
@@ -77,7 +81,9 @@ public:
     // -digits[.digits][(e|E)[-]digits] (0.0 when there is none). The whole run is consumed.
     bool scanNumber(double* into);
     // Consumes space, tab, line feed, vertical tab, form feed and carriage return.
-    void skipWhitespace();
+    void skipWhitespace() {
+        while (current_ < end_ && isWhitespaceByte(*current_)) ++current_;
+    }
     // The bytes from the position to the end, decoded as UTF-8; none when not valid UTF-8.
     std::optional<std::u16string> remainingString() const;
 

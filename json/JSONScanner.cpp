@@ -1,5 +1,11 @@
 #include "json/JSONScanner.h"
 
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "json/Unicode.h"
 
 namespace json {
@@ -51,6 +57,36 @@ bool hexValue(std::uint16_t c, unsigned& value) {
     else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
     else return false;
     return true;
+}
+
+constexpr std::size_t kBlockSize = 16;
+
+// Widens the ASCII bytes from `p` that need no special reading (all but '"', '\\' and bytes of
+// 0x80 and above) into `out`, up to kBlockSize of them, and gives how many there were: fewer
+// than kBlockSize when such a byte or `end` stopped the run. REQUIRES: room for kBlockSize
+// code units at `out` (a whole block is written even when fewer count).
+std::size_t widenPlainASCII(const std::uint8_t* p, const std::uint8_t* end, char16_t* out) {
+#if defined(__SSE2__)
+    if (end - p >= static_cast<std::ptrdiff_t>(kBlockSize)) {
+        static_assert(kBlockSize == 16);
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+        // The sign bit marks the bytes of 0x80 and above.
+        const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(special, bytes)));
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+        return stops == 0 ? kBlockSize : static_cast<std::size_t>(__builtin_ctz(stops));
+    }
+#endif
+    std::size_t count = 0;
+    for (; p < end && count < kBlockSize; ++p, ++count) {
+        const std::uint8_t byte = *p;
+        if (byte >= 0x80 || byte == '"' || byte == '\\') break;
+        out[count] = byte;
+    }
+    return count;
 }
 
 // Counts one level of nesting for as long as a container scan runs.
@@ -219,13 +255,13 @@ bool JSONScanner::scanValue(JSONValue& value, int& code) {
     case '{': return scanDictionary(value, code);
     case '[': return scanArray(value, code);
     case 't':
-        value = scanUTF8String("true", nullptr) ? JSONValue::fromBool(true) : JSONValue();
+        value = scanWord("true") ? JSONValue::fromBool(true) : JSONValue();
         return true;
     case 'f':
-        value = scanUTF8String("false", nullptr) ? JSONValue::fromBool(false) : JSONValue();
+        value = scanWord("false") ? JSONValue::fromBool(false) : JSONValue();
         return true;
     case 'n':
-        value = scanUTF8String("null", nullptr) ? JSONValue::null() : JSONValue();
+        value = scanWord("null") ? JSONValue::null() : JSONValue();
         return true;
     default:
         // Anything else, the end of the text included, is a success with no value.
@@ -243,26 +279,54 @@ bool JSONScanner::scanStringConstant(std::u16string& value, int& code) {
     };
     skipWhitespace();
     if (!scanCharacter('"')) return fail(kJSONScannerStringNotStarted);
-    value.clear();
+    // The code units go to a buffer kept from string to string, and into `value` once, at their
+    // final size. A block of plain ASCII is widened at once; the byte that ends it is looked at
+    // alone.
+    std::size_t length = 0;
     for (;;) {
-        bool validUTF8 = true;
-        appendNotQuoteCharacters(value, validUTF8);
-        // Bytes that are not UTF-8 have no string to append: the string fails rather than
-        // carrying guessed characters.
-        if (!validUTF8) return fail(kJSONScannerStringNotUTF8);
+        if (scratch_.size() - length < kBlockSize + 2) scratch_.resize(std::max(2 * scratch_.size(), std::size_t{256}));
+        char16_t* out = scratch_.data() + length;
+        const std::size_t plain = widenPlainASCII(current_, end_, out);
+        current_ += plain;
+        length += plain;
+        if (plain == kBlockSize) continue;
+        out += plain;
         // The text ended before the closing quote.
         if (current_ >= end_) return fail(kJSONScannerStringNotTerminated);
-        if (*current_++ == '"') return true;
+        const std::uint8_t byte = *current_;
+        if (byte == '"') {
+            ++current_;
+            break;
+        }
+        if (byte >= 0x80) {
+            char32_t c;
+            const std::size_t taken = decodeUTF8Sequence(current_, end_, c);
+            // Bytes that are not UTF-8 have no string to give: the string fails rather than
+            // carrying guessed characters.
+            if (taken == 0) return fail(kJSONScannerStringNotUTF8);
+            current_ += taken;
+            if (c >= 0x10000) {
+                out[0] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+                out[1] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+                length += 2;
+            } else {
+                out[0] = static_cast<char16_t>(c);
+                length += 1;
+            }
+            continue;
+        }
         // A backslash: the escape letter follows (0 at the end, which is no escape letter).
+        ++current_;
+        ++length;
         switch (scanCharacter()) {
-        case '"': value.push_back(u'"'); break;
-        case '\\': value.push_back(u'\\'); break;
-        case '/': value.push_back(u'/'); break;
-        case 'b': value.push_back(0x08); break;
-        case 'f': value.push_back(0x0C); break;
-        case 'n': value.push_back(0x0A); break;
-        case 'r': value.push_back(0x0D); break;
-        case 't': value.push_back(0x09); break;
+        case '"': *out = u'"'; break;
+        case '\\': *out = u'\\'; break;
+        case '/': *out = u'/'; break;
+        case 'b': *out = 0x08; break;
+        case 'f': *out = 0x0C; break;
+        case 'n': *out = 0x0A; break;
+        case 'r': *out = 0x0D; break;
+        case 't': *out = 0x09; break;
         case 'u': {
             // Exactly one UTF-16 code unit per escape; surrogates are not paired or checked.
             unsigned unit = 0;
@@ -271,12 +335,14 @@ bool JSONScanner::scanStringConstant(std::u16string& value, int& code) {
                 if (!hexValue(scanCharacter(), digit)) return fail(kJSONScannerStringBadUnicodeEscape);
                 unit = unit << 4 | digit;
             }
-            value.push_back(static_cast<char16_t>(unit));
+            *out = static_cast<char16_t>(unit);
             break;
         }
         default: return fail(kJSONScannerStringUnknownEscape);
         }
     }
+    value.assign(scratch_.data(), length);
+    return true;
 }
 
 bool JSONScanner::appendNotQuoteCharacters(std::u16string& out, bool& validUTF8) {

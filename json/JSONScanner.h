@@ -21,6 +21,7 @@
 // One document per scanner, one thread at a time; scanners share nothing.
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -95,12 +96,22 @@ private:
     bool scanNumberConstant(double& value, int& code);
     bool appendNotQuoteCharacters(std::u16string& out, bool& validUTF8);
     static void report(int code, JSONError* error);
+    // scanUTF8String() for the grammar's own words, without measuring them each time.
+    template <std::size_t N>
+    bool scanWord(const char (&word)[N]) {
+        if (static_cast<std::size_t>(end_ - current_) < N - 1 || std::memcmp(current_, word, N - 1) != 0) return false;
+        current_ += N - 1;
+        return true;
+    }
 
     std::string decoded_;              // the UTF-8 copy of a wide-encoded buffer
     // Elements and pairs of the containers being scanned, innermost last; each container takes
     // its own off the top when it closes, so that it is allocated once at its final size.
     std::vector<JSONValue> elementStack_;
     std::vector<JSONDictionary::Entry> pairStack_;
+    // Code units of the string being scanned; kept from string to string so that each string
+    // is allocated once, at its final size.
+    std::vector<char16_t> scratch_;
     std::string_view given_;           // the buffer last given to setData()
     int depth_ = 0;
 };

@@ -4,11 +4,7 @@
 
 namespace json {
 
-namespace {
-
-// Decodes one sequence at `p` whose first byte is 0x80 or above. Returns the number of bytes
-// read (0 when the sequence is invalid) and the code point in `codePoint`.
-std::size_t decodeMultiByte(const unsigned char* p, const unsigned char* end, char32_t& codePoint) {
+std::size_t decodeUTF8Sequence(const unsigned char* p, const unsigned char* end, char32_t& codePoint) {
     const unsigned char lead = *p;
     std::size_t length;
     char32_t value;
@@ -39,6 +35,8 @@ std::size_t decodeMultiByte(const unsigned char* p, const unsigned char* end, ch
     codePoint = value;
     return length;
 }
+
+namespace {
 
 void appendCodePointAsUTF8(char32_t c, std::string& out) {
     if (c < 0x80) {
@@ -94,7 +92,7 @@ bool appendUTF8AsUTF16(std::string_view utf8, std::u16string& out) {
             continue;
         }
         char32_t c;
-        const std::size_t length = decodeMultiByte(p, end, c);
+        const std::size_t length = decodeUTF8Sequence(p, end, c);
         if (length == 0) {
             out.resize(originalSize);
             return false;

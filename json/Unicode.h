@@ -3,11 +3,16 @@
 // overlong form, an encoded surrogate, a code point past U+10FFFF or a cut-off sequence makes
 // the decoding fail. Pure functions, any thread.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace json {
+
+// Decodes the one sequence at `p`, whose first byte is 0x80 or above, into `codePoint`. Gives
+// the number of bytes it takes, or 0 when it is not valid UTF-8 (or is cut off by `end`).
+std::size_t decodeUTF8Sequence(const unsigned char* p, const unsigned char* end, char32_t& codePoint);
 
 // UTF-8 -> UTF-16; none when the bytes are not valid UTF-8.
 std::optional<std::u16string> utf16FromUTF8(std::string_view utf8);
