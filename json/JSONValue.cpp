@@ -62,7 +62,11 @@ JSONValue JSONValue::make(Kind kind, Payload&& payload) {
 }
 
 void JSONValue::release() noexcept {
-    if (node_->references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    // The only reference needs no atomic write: no other thread can be copying it.
+    if (node_->references.load(std::memory_order_acquire) != 1 &&
+        node_->references.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+        return;
+    }
     switch (kind_) {
     case Kind::String: delete static_cast<PayloadNode<std::u16string>*>(node_); break;
     case Kind::Array: delete static_cast<PayloadNode<JSONArray>*>(node_); break;
@@ -189,20 +193,40 @@ JSONDictionary::JSONDictionary(std::initializer_list<std::pair<std::string_view,
 
 void JSONDictionary::assignPairs(Entry* pairs, std::size_t count) {
     // Sort positions rather than pairs: each pair is then moved once, straight to its place.
-    // Stable, so that of equal keys the last one written stays last.
-    std::uint32_t onStack[64];
-    std::vector<std::uint32_t> onHeap;
+    // Each position carries its key's first four code units packed into one integer, in the
+    // keys' own order (a key that ends early is padded with zeros), so that most comparisons
+    // are one integer comparison; equal prefixes fall back to the keys themselves.
+    struct Slot {
+        std::uint64_t prefix;
+        std::uint32_t index;
+    };
+    Slot onStack[64];
+    std::vector<Slot> onHeap;
     if (count > 64) onHeap.resize(count);
-    std::uint32_t* const order = count > 64 ? onHeap.data() : onStack;
-    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
-    auto keyLess = [pairs](std::uint32_t a, std::uint32_t b) { return pairs[a].first < pairs[b].first; };
+    Slot* const order = count > 64 ? onHeap.data() : onStack;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::u16string& key = pairs[i].first;
+        std::uint64_t prefix = 0;
+        for (std::size_t unit = 0; unit < 4; ++unit) {
+            prefix = prefix << 16 | (unit < key.size() ? key[unit] : 0);
+        }
+        order[i] = {prefix, static_cast<std::uint32_t>(i)};
+    }
+    auto keyLess = [pairs](const Slot& a, const Slot& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return pairs[a.index].first < pairs[b.index].first;
+    };
+    auto sameKey = [pairs](const Slot& a, const Slot& b) {
+        return a.prefix == b.prefix && pairs[a.index].first == pairs[b.index].first;
+    };
     bool strictlyAscending = true;
     for (std::size_t i = 1; i < count && strictlyAscending; ++i) strictlyAscending = keyLess(order[i - 1], order[i]);
     if (!strictlyAscending) {
+        // Stable, so that of equal keys the last one written stays last.
         if (count <= 32) {
             // Insertion sort: no buffer to allocate for the small dictionaries of a document.
             for (std::size_t i = 1; i < count; ++i) {
-                const std::uint32_t moving = order[i];
+                const Slot moving = order[i];
                 std::size_t j = i;
                 for (; j > 0 && keyLess(moving, order[j - 1]); --j) order[j] = order[j - 1];
                 order[j] = moving;
@@ -215,8 +239,8 @@ void JSONDictionary::assignPairs(Entry* pairs, std::size_t count) {
     sorted.reserve(count);
     for (std::size_t i = 0; i < count;) {
         std::size_t last = i;
-        while (last + 1 < count && pairs[order[last + 1]].first == pairs[order[i]].first) ++last;
-        Entry& kept = pairs[order[last]];
+        while (last + 1 < count && sameKey(order[last + 1], order[i])) ++last;
+        Entry& kept = pairs[order[last].index];
         if (kept.second.hasValue()) sorted.push_back(std::move(kept));
         i = last + 1;
     }
