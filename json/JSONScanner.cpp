@@ -133,7 +133,37 @@ const char* jsonScannerErrorMessage(int code) {
     return "";
 }
 
-JSONScanner::JSONScanner(std::string_view data) { JSONScanner::setData(data); }
+struct JSONScanner::Workspace {
+    // What a thread keeps between documents at most, per buffer; a larger document's buffers
+    // are given back when its scanner goes.
+    static constexpr std::size_t kKeptBytes = 256 * 1024;
+
+    template <typename T>
+    static void trim(std::vector<T>& buffer) {
+        if (buffer.empty() && buffer.capacity() * sizeof(T) > kKeptBytes) std::vector<T>().swap(buffer);
+    }
+
+    std::vector<JSONValue> elements;
+    std::vector<JSONDictionary::Entry> pairs;
+    std::vector<char16_t> scratch;
+};
+
+JSONScanner::Workspace& JSONScanner::workspace() {
+    thread_local Workspace workspace;
+    return workspace;
+}
+
+JSONScanner::JSONScanner()
+    : elementStack_(workspace().elements), pairStack_(workspace().pairs), scratch_(workspace().scratch) {}
+
+JSONScanner::JSONScanner(std::string_view data) : JSONScanner() { JSONScanner::setData(data); }
+
+JSONScanner::~JSONScanner() {
+    Workspace::trim(elementStack_);
+    Workspace::trim(pairStack_);
+    // The scratch buffer holds nothing between strings; its size is its capacity.
+    if (scratch_.size() * sizeof(char16_t) > Workspace::kKeptBytes) std::vector<char16_t>().swap(scratch_);
+}
 
 void JSONScanner::setData(std::string_view data) {
     if (data.data() == given_.data() && data.size() == given_.size() && !data.empty()) return;

@@ -18,7 +18,8 @@
 // kJSONScannerErrorDomain; a failure inside a container is reported as the outermost
 // container's error. A failed container or string puts the position back where it began.
 //
-// One document per scanner, one thread at a time; scanners share nothing.
+// One document per scanner, one thread at a time. Scanners on one thread share their working
+// memory, never their state.
 
 #include <cstddef>
 #include <cstring>
@@ -65,9 +66,10 @@ public:
     // container's error instead of running the stack out.
     static constexpr int kMaxNestingDepth = 512;
 
-    JSONScanner() = default;
+    JSONScanner();
     // The scanner over `data` (see setData()). REQUIRES: `data` outlives the scanner.
     explicit JSONScanner(std::string_view data);
+    ~JSONScanner() override;
 
     // Detects the encoding. UTF-8 (and anything unrecognised) is viewed in place; a wide
     // encoding is decoded into a UTF-8 copy that the scanner owns. A buffer that does not decode
@@ -104,14 +106,20 @@ private:
         return true;
     }
 
+    // The grammar's working memory, one per thread and kept from document to document, so that
+    // reading a document does not allocate it anew (see Workspace in the .cpp). Every scan
+    // leaves it as it found it: scans run to completion and call out to nothing.
+    struct Workspace;
+    static Workspace& workspace();
+
     std::string decoded_;              // the UTF-8 copy of a wide-encoded buffer
     // Elements and pairs of the containers being scanned, innermost last; each container takes
     // its own off the top when it closes, so that it is allocated once at its final size.
-    std::vector<JSONValue> elementStack_;
-    std::vector<JSONDictionary::Entry> pairStack_;
-    // Code units of the string being scanned; kept from string to string so that each string
-    // is allocated once, at its final size.
-    std::vector<char16_t> scratch_;
+    std::vector<JSONValue>& elementStack_;
+    std::vector<JSONDictionary::Entry>& pairStack_;
+    // Code units of the string being scanned, so that each string is allocated once, at its
+    // final size.
+    std::vector<char16_t>& scratch_;
     std::string_view given_;           // the buffer last given to setData()
     int depth_ = 0;
 };
