@@ -208,6 +208,8 @@ void appendValue(const JSONValue& value, Writer& writer) {
 }
 
 void appendArray(const JSONArray& array, Writer& writer) {
+    // The elements' contents are scattered over the heap: ask for all of them at once.
+    for (const JSONValue& element : array) element.prefetch();
     writer.put('[');
     bool first = true;
     for (const JSONValue& element : array) {
@@ -219,6 +221,7 @@ void appendArray(const JSONArray& array, Writer& writer) {
 }
 
 void appendDictionary(const JSONDictionary& dictionary, Writer& writer) {
+    for (const auto& entry : dictionary) entry.second.prefetch();
     writer.put('{');
     bool first = true;
     for (const auto& [key, value] : dictionary) {

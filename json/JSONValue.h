@@ -133,6 +133,12 @@ public:
     // The one value every missing lookup refers to.
     static const JSONValue& noneValue();
 
+    // A hint that the value's shared contents will be read soon, for walks over large trees;
+    // changes nothing.
+    void prefetch() const noexcept {
+        if (isShared()) __builtin_prefetch(node_);
+    }
+
 private:
     // Strings, arrays, dictionaries and data live in a reference-counted node of their own
     // (defined in the .cpp); copies share it. Counting is atomic: values cross threads.
