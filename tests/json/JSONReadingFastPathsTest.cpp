@@ -166,7 +166,8 @@ TEST(JSONReadingFastPathsTest, FlawsAreFoundWhereverTheyStandInAString) {
         // A quote ends it there, whatever follows.
         EXPECT_EQ(JSONDeserializer::deserialize("\"" + before + "\"" + after, nullptr).stringUTF8(), before);
         // A scanner put back after a failed string stands where the string began.
-        JSONScanner scanner("  \"" + before + "\\x\"");
+        const std::string badEscape = "  \"" + before + "\\x\"";
+        JSONScanner scanner(badEscape);
         EXPECT_FALSE(scanner.scanJSONStringConstant(nullptr, nullptr));
         EXPECT_EQ(scanner.scanLocation(), 0u);
     }
