@@ -3,7 +3,9 @@
 # tollywump_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l] [ENVIRONMENT K=V ...]
 #                [ENVIRONMENT_MODIFICATION K=op:value ...])
 # A GoogleTest binary registered with CTest, test by test. ENVIRONMENT_MODIFICATION takes
-# CTest's operations, e.g. DISPLAY=unset: for a test that must run without a display.
+# CTest's operations, e.g. DISPLAY=unset: for a test that must run without a display. With the
+# label `display` its tests run with an X display (the caller's, or an Xvfb the `display`
+# fixture starts; see tests/CMakeLists.txt).
 function(tollywump_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;ENVIRONMENT_MODIFICATION" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -21,6 +23,12 @@ function(tollywump_test name)
   endif()
   if(T_ENVIRONMENT_MODIFICATION)
     list(APPEND props ENVIRONMENT_MODIFICATION "${T_ENVIRONMENT_MODIFICATION}")
+  endif()
+  if("display" IN_LIST T_LABELS)
+    # CTest runs each test through the emulator, which gives it the display.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+      "${CMAKE_SOURCE_DIR}/tests/support/test-display;run;${CMAKE_BINARY_DIR}/tests/display")
+    list(APPEND props FIXTURES_REQUIRED display)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()
