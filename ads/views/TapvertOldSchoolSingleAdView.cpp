@@ -22,6 +22,7 @@ TapvertOldSchoolSingleAdView::~TapvertOldSchoolSingleAdView() = default;
 
 void TapvertOldSchoolSingleAdView::setAd(std::shared_ptr<TapvertAd> ad) {
     TapvertSingleAdView::setAd(std::move(ad));
+    look_.reset();
     setActionIcon(this->ad() ? this->ad()->actionImage() : Image());
     setNeedsDisplay();
 }
@@ -41,17 +42,46 @@ std::string TapvertOldSchoolSingleAdView::captionText() const {
     return TapvertLocalizer::sharedLocalizer()->localizedStringForKey(kCaptionKey);
 }
 
-TapvertTextAdLayout TapvertOldSchoolSingleAdView::textAdLayout() const {
+std::string TapvertOldSchoolSingleAdView::shownText(const std::string& text) {
+    // Whole UTF-8 characters: count the bytes that do not continue one.
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++characters > kMaximumShownCharacters)
+            return text.substr(0, i);
+    }
+    return text;
+}
+
+const TapvertOldSchoolSingleAdView::TextAdLook& TapvertOldSchoolSingleAdView::textAdLook() const {
     const auto& current = ad();
-    std::string text = current && current->text() ? *current->text() : std::string();
+    std::string caption = captionText();
     Size iconSize = current ? current->userImage().size() : Size{};
     Size actionSize = current ? current->actionImage().size() : Size{};
-    Font font = textFont();
-    return TapvertTextAdLayout::compute(
-        bounds().size, iconSize, actionSize,
-        [&](Size constraint) { return font.sizeOf(text, constraint, LineBreakMode::WordWrap); },
-        captionFont().sizeOf(captionText()));
+    // Laid out once per ad (and size, pictures and caption language), not on every draw.
+    if (!look_ || look_->ad != current.get() || look_->bounds != bounds().size || look_->iconSize != iconSize ||
+        look_->actionSize != actionSize || look_->caption != caption) {
+        TextAdLook look;
+        look.ad = current.get();
+        look.bounds = bounds().size;
+        look.iconSize = iconSize;
+        look.actionSize = actionSize;
+        look.caption = caption;
+        look.text = shownText(current && current->text() ? *current->text() : std::string());
+        Font font = textFont(), small = captionFont();
+        look.layout = TapvertTextAdLayout::compute(
+            look.bounds, iconSize, actionSize,
+            [&](Size constraint) { return font.sizeOf(look.text, constraint, LineBreakMode::WordWrap); },
+            [&](Size constraint) {
+                Size oneLine = small.sizeOf(caption);
+                if (oneLine.width <= constraint.width) return oneLine;
+                return small.sizeOf(caption, constraint, LineBreakMode::WordWrapTruncatingTail);
+            });
+        look_ = std::move(look);
+    }
+    return *look_;
 }
+
+TapvertTextAdLayout TapvertOldSchoolSingleAdView::textAdLayout() const { return textAdLook().layout; }
 
 void TapvertOldSchoolSingleAdView::drawRect(GraphicsContext& context, const Rect&) {
     auto current = ad();
@@ -66,13 +96,14 @@ void TapvertOldSchoolSingleAdView::drawRect(GraphicsContext& context, const Rect
     }
     if (current->medium() != TapvertAd::kMediumText) return;
 
-    TapvertTextAdLayout layout = textAdLayout();
+    const TextAdLook& look = textAdLook();
+    const TapvertTextAdLayout& layout = look.layout;
     drawImage(context, current->userImage(), layout.iconOrigin, kIconCornerRadius);
     context.setFillColor(current->textColor());
-    context.drawText(current->text().value_or(""), layout.textRect, textFont(), LineBreakMode::WordWrap,
-                     TextAlignment::Left);
+    context.drawText(look.text, layout.textRect, textFont(), LineBreakMode::WordWrap, TextAlignment::Left);
     if (layout.captionRect) {
-        context.drawText(captionText(), *layout.captionRect, captionFont(), LineBreakMode::Clip, TextAlignment::Left);
+        context.drawText(look.caption, *layout.captionRect, captionFont(), LineBreakMode::WordWrapTruncatingTail,
+                         TextAlignment::Right);
     }
 }
 

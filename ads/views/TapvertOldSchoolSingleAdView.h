@@ -31,6 +31,11 @@ public:
     static constexpr const char* kCaptionKey = "Ads by Tapvert";
     static platform::Font textFont() { return platform::Font("Helvetica-Bold", 13.0); }
     static platform::Font captionFont() { return platform::Font("Helvetica", 9.5); }
+    // The banner shows a few lines at most; a text from the server is laid out only this far,
+    // well beyond what three lines hold, so that any text costs what a short one does.
+    static constexpr size_t kMaximumShownCharacters = 1000;
+    // `text` cut after kMaximumShownCharacters characters.
+    static std::string shownText(const std::string& text);
 
     explicit TapvertOldSchoolSingleAdView(const platform::Rect& frame);
     static std::shared_ptr<TapvertOldSchoolSingleAdView> create(const platform::Rect& frame);
@@ -81,6 +86,16 @@ protected:
     void noteFirstRender();
 
 private:
+    // What a text ad shows, laid out: kept until the ad, the size or the caption changes.
+    struct TextAdLook {
+        const TapvertAd* ad = nullptr;
+        platform::Size bounds, iconSize, actionSize;
+        std::string caption;
+        std::string text;
+        TapvertTextAdLayout layout;
+    };
+    const TextAdLook& textAdLook() const;
+    mutable std::optional<TextAdLook> look_;
     std::optional<double> dateOfFirstRender_;
     std::shared_ptr<TouchHistory> storedTouches_;
     std::weak_ptr<platform::ImageView> actionIconView_;

@@ -1,12 +1,14 @@
 #include "ads/views/TapvertTextAdLayout.h"
 
+#include <algorithm>
+
 namespace tapvert {
 
 using namespace platform;
 
 TapvertTextAdLayout TapvertTextAdLayout::compute(Size bounds, Size iconImageSize, Size actionImageSize,
                                                  const std::function<Size(Size constraint)>& measureText,
-                                                 Size captionSize) {
+                                                 const std::function<Size(Size constraint)>& measureCaption) {
     TapvertTextAdLayout layout;
     const double width = bounds.width, height = bounds.height;
     layout.iconOuterSize = {iconImageSize.width + 1.0, iconImageSize.height + 1.0};
@@ -17,7 +19,13 @@ TapvertTextAdLayout TapvertTextAdLayout::compute(Size bounds, Size iconImageSize
     Size text = measureText(Size{layout.maximumTextWidth(), height});
     double blockHeight = text.height;
     bool withCaption = text.height <= kCaptionThreshold;
-    if (withCaption) blockHeight += kCaptionGap + captionSize.height;
+    Size captionSize;
+    if (withCaption) {
+        // A long translation of the caption stays in the text area, under the text.
+        captionSize = measureCaption(Size{layout.maximumTextWidth(), height - text.height - kCaptionGap});
+        captionSize.width = std::min(captionSize.width, layout.maximumTextWidth());
+        blockHeight += kCaptionGap + captionSize.height;
+    }
     double top = (height - blockHeight) * 0.5;
     layout.textRect = Rect(layout.textAreaLeft, top, text.width, text.height);
     if (withCaption) {

@@ -31,11 +31,12 @@ struct TapvertTextAdLayout {
 
     // The layout in a view of `bounds` size for an icon image and an action icon of the
     // given sizes. `measureText` answers the text's size when laid out in (maximum width,
-    // view height); `captionSize` is the caption's one-line size.
+    // view height); `measureCaption` the caption's size within (maximum width, the height left
+    // under the text), on one line when it fits there, else wrapped and then shortened.
     static TapvertTextAdLayout compute(platform::Size bounds, platform::Size iconImageSize,
                                        platform::Size actionImageSize,
                                        const std::function<platform::Size(platform::Size constraint)>& measureText,
-                                       platform::Size captionSize);
+                                       const std::function<platform::Size(platform::Size constraint)>& measureCaption);
     // The action icon's frame: at the right, centred vertically, at its own size.
     static platform::Rect actionIconFrame(platform::Size bounds, platform::Size imageSize);
 };

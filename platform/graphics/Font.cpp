@@ -153,7 +153,8 @@ Size Font::sizeOf(const std::string& text, Size constraint, LineBreakMode mode) 
     if (text.empty())
         return {};
     double width = std::max(0.0, constraint.width);
-    auto layout = text::makeLayout(text::measuringContext(), text, *this, width, mode, TextAlignment::Left);
+    auto layout =
+        text::makeLayout(text::measuringContext(), text, *this, width, mode, TextAlignment::Left, constraint.height);
     text::Fit fit = text::fitLines(layout.get(), constraint.height);
     return {text::roundUp(std::min(fit.width, width)), text::roundUp(fit.height)};
 }
@@ -163,6 +164,8 @@ Size Font::sizeOf(const std::string& text, double width, LineBreakMode mode) con
         return {};
     if (mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharacterWrap)
         mode = LineBreakMode::Clip;
+    else if (mode == LineBreakMode::WordWrapTruncatingTail)
+        mode = LineBreakMode::TruncateTail;
     width = std::max(0.0, width);
     auto layout = text::makeLayout(text::measuringContext(), text, *this, width, mode, TextAlignment::Left);
     text::Fit fit = text::fitLines(layout.get(), 0);

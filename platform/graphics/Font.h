@@ -28,6 +28,7 @@ enum class LineBreakMode {
     TruncateHead,   // one line, "…" at the start
     TruncateTail,   // one line, "…" at the end
     TruncateMiddle, // one line, "…" in the middle
+    WordWrapTruncatingTail, // as WordWrap, with "…" ending the last line that fits the height
 };
 
 enum class TextAlignment { Left, Center, Right };

@@ -376,7 +376,7 @@ Size GraphicsContext::drawText(const std::string& text, const Rect& rect, const 
     auto pangoContext = adoptGObject(pango_cairo_create_context(cr));
     text::configureContext(pangoContext.get());
     double width = std::max(0.0, rect.size.width);
-    auto layout = text::makeLayout(pangoContext.get(), text, font, width, mode, alignment);
+    auto layout = text::makeLayout(pangoContext.get(), text, font, width, mode, alignment, rect.size.height);
     text::Fit fit = text::fitLines(layout.get(), rect.size.height);
 
     cairo_save(cr);

@@ -26,15 +26,28 @@ PangoContext* measuringContext() {
 }
 
 GObjectPtr<PangoLayout> makeLayout(PangoContext* context, const std::string& text, const Font& font, double width,
-                                   LineBreakMode mode, TextAlignment alignment) {
+                                   LineBreakMode mode, TextAlignment alignment, double height) {
     auto layout = adoptGObject(pango_layout_new(context));
     pango_layout_set_font_description(layout.get(), font.description());
-    pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+    // Pango ends the text at a NUL; the rest is shown, with a replacement mark for the NUL.
+    if (text.find('\0') != std::string::npos) {
+        std::string shown;
+        shown.reserve(text.size() + 16);
+        for (char c : text) {
+            if (c == '\0') shown += "\xEF\xBF\xBD"; // U+FFFD
+            else shown += c;
+        }
+        pango_layout_set_text(layout.get(), shown.c_str(), static_cast<int>(shown.size()));
+    } else {
+        pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+    }
     // Every face gets the same line spacing (some substitutes are tighter than the face they
     // stand for); the leading is shared above and below, so ink stays within its line.
     PangoAttrList* attributes = pango_attr_list_new();
     pango_attr_list_insert(attributes,
                            pango_attr_line_height_new_absolute(static_cast<int>(std::lround(font.lineHeight() * PANGO_SCALE))));
+    // A word broken across lines is broken as it stands: no hyphen that is not in the text.
+    pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
     pango_layout_set_attributes(layout.get(), attributes);
     pango_attr_list_unref(attributes);
     switch (alignment) {
@@ -66,6 +79,15 @@ GObjectPtr<PangoLayout> makeLayout(PangoContext* context, const std::string& tex
                                                  : mode == LineBreakMode::TruncateTail ? PANGO_ELLIPSIZE_END
                                                                                        : PANGO_ELLIPSIZE_MIDDLE);
         break;
+    case LineBreakMode::WordWrapTruncatingTail: {
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_width(layout.get(), pangoWidth);
+        // As many whole lines as the height holds, at least one.
+        int lines = height < 0 ? 1 : std::max(1, static_cast<int>(std::floor(height / font.lineHeight() + 1e-6)));
+        pango_layout_set_height(layout.get(), -lines);
+        pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+        break;
+    }
     }
     return layout;
 }

@@ -19,9 +19,9 @@ void configureContext(PangoContext* context);
 PangoContext* measuringContext();
 
 // `width` < 0 means unconstrained. One-line modes never wrap; truncating modes ellipsize at
-// `width`.
+// `width`; WordWrapTruncatingTail ellipsizes the last line that fits `height` (< 0: one line).
 GObjectPtr<PangoLayout> makeLayout(PangoContext* context, const std::string& text, const Font& font, double width,
-                                   LineBreakMode mode, TextAlignment alignment);
+                                   LineBreakMode mode, TextAlignment alignment, double height = -1);
 
 // The lines of `layout` that fit in `maxHeight` (at least one), with the size they cover in
 // points: the widest kept line's logical width and the bottom of the last kept line.

@@ -54,19 +54,23 @@ protected:
 };
 
 TEST_F(OldSchoolSingleAdViewTest, TextAdLayoutOfAStandardBannerToThePoint) {
-    Size constraint;
+    Size constraint, captionConstraint;
     auto layout = TapvertTextAdLayout::compute(
         {320, 48}, {38, 38}, {20, 20},
         [&](Size given) {
             constraint = given;
             return Size{200, 16};
         },
-        {60, 12});
+        [&](Size given) {
+            captionConstraint = given;
+            return Size{60, 12};
+        });
     EXPECT_EQ(layout.iconOuterSize, (Size{39, 39}));
     EXPECT_EQ(layout.iconOrigin, (Point{4, 4.5}));
     EXPECT_EQ(layout.textAreaLeft, 51);
     EXPECT_EQ(layout.textAreaRight, 288);
     EXPECT_EQ(constraint, (Size{237, 48})) << "measured in the text area's width and the view's height";
+    EXPECT_EQ(captionConstraint, (Size{237, 28})) << "the caption in the text area, under the text";
     EXPECT_EQ(layout.textRect, Rect(51, 8, 200, 16));
     ASSERT_TRUE(layout.captionRect);
     EXPECT_EQ(*layout.captionRect, Rect(228, 28, 60, 12));
@@ -85,7 +89,8 @@ TEST_F(OldSchoolSingleAdViewTest, CaptionOnlyUnderTextOfAtMost24PointsAlignedRig
         {{30, 16}, {75, 12}, Rect(288 - 75, 28, 75, 12), 8},
     };
     for (const auto& c : cases) {
-        auto layout = TapvertTextAdLayout::compute({320, 48}, {38, 38}, {20, 20}, [&](Size) { return c.text; }, c.caption);
+        auto layout = TapvertTextAdLayout::compute({320, 48}, {38, 38}, {20, 20}, [&](Size) { return c.text; },
+                                                   [&](Size) { return c.caption; });
         SCOPED_TRACE(c.text.height);
         EXPECT_EQ(layout.captionRect, c.captionRect);
         EXPECT_EQ(layout.textRect.origin.y, c.textTop);
