@@ -229,6 +229,25 @@ void RunLoop::runInBackground(std::function<void()> task) {
     }).detach();
 }
 
+void RunLoop::runInBackground(std::function<void()> work, std::function<void()> completion) {
+    struct Job {
+        std::function<void()> work;
+        std::function<void()> completion;
+    };
+    auto job = std::make_shared<Job>(Job{std::move(work), std::move(completion)});
+    auto activity = std::make_shared<Activity>(*this);
+    std::thread([this, job = std::move(job), activity]() mutable {
+        job->work();
+        // The job goes back whole: this thread keeps no reference to it.
+        post([job = std::move(job)] {
+            auto completion = std::move(job->completion);
+            job->work = nullptr;
+            completion();
+        });
+        activity.reset();
+    }).detach();
+}
+
 RunLoop::Activity::Activity(RunLoop& loop) : loop_(loop) { loop_.activities_.fetch_add(1); }
 
 RunLoop::Activity::~Activity() {

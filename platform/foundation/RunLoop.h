@@ -64,6 +64,10 @@ public:
     void postAndWait(std::function<void()> task);
     // Runs `task` on a new thread of its own; the loop counts it as in-flight work until it ends.
     void runInBackground(std::function<void()> task);
+    // Runs `work` on a new thread of its own, then `completion` on the main thread. Both closures,
+    // and whatever they hold, are released on the main thread: work that holds the last
+    // reference to an object never tears it down on its thread.
+    void runInBackground(std::function<void()> work, std::function<void()> completion);
     bool isMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
     // Marks work in flight outside the loop for as long as it lives. Any thread.

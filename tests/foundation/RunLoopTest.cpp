@@ -58,6 +58,26 @@ TEST_F(RunLoopTest, AdvanceWaitsForBackgroundWorkBeforeMovingTheClock) {
     EXPECT_EQ(loop().activitiesInFlight(), 0);
 }
 
+TEST_F(RunLoopTest, BackgroundWorkReleasesWhatItHoldsOnTheMainThread) {
+    // Records the thread that drops the last reference, as an ad's teardown would run there.
+    struct Held {
+        std::thread::id* releasedOn;
+        ~Held() { *releasedOn = std::this_thread::get_id(); }
+    };
+    std::thread::id workHeldReleasedOn, completionHeldReleasedOn, workRanOn;
+    bool completed = false;
+    {
+        auto workHeld = std::make_shared<Held>(Held{&workHeldReleasedOn});
+        auto completionHeld = std::make_shared<Held>(Held{&completionHeldReleasedOn});
+        loop().runInBackground([workHeld, &workRanOn] { workRanOn = std::this_thread::get_id(); },
+                               [completionHeld, &completed] { completed = true; });
+    }
+    ASSERT_TRUE(loop().runUntil([&] { return completed && loop().activitiesInFlight() == 0; }, 5.0));
+    EXPECT_NE(workRanOn, std::this_thread::get_id());
+    EXPECT_EQ(workHeldReleasedOn, std::this_thread::get_id());
+    EXPECT_EQ(completionHeldReleasedOn, std::this_thread::get_id());
+}
+
 TEST_F(RunLoopTest, TimeStandsStillOnTheManualClockWhileTheLoopRuns) {
     bool fired = false;
     auto timer = Timer::scheduled(0.001, false, [&](Timer&) { fired = true; });
