@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <regex>
 
 namespace platform {
 namespace {
@@ -10,11 +11,23 @@ namespace {
 std::mutex overrideMutex;
 std::optional<UserLocale> localeOverride;
 
-// "fr_FR.UTF-8@euro" -> "fr_FR"; "C", "POSIX" and "" -> "".
-std::string localeWithoutEncoding(std::string value) {
-    value = value.substr(0, value.find_first_of(".@"));
-    if (value == "C" || value == "POSIX") return "";
-    return value;
+// language[_TERRITORY][.codeset][@modifier]: "fr", "pt_BR", "es_419", "sr_RS@latin",
+// "de_DE.UTF-8". Anything else ("fr:de", a path) is no locale name: its text would otherwise
+// reach file names, requests and the user agent.
+bool isLocaleName(const std::string& value) {
+    static const std::regex name("[a-z]{2,3}(_([A-Z]{2}|[0-9]{3}))?(\\.[A-Za-z0-9_-]+)?(@[A-Za-z0-9_-]+)?");
+    return std::regex_match(value, name);
+}
+
+// "fr_FR.UTF-8@euro" -> "fr_FR"; "C", "POSIX", "" and what is no locale name -> "".
+std::string localeWithoutEncoding(const std::string& value) {
+    if (!isLocaleName(value)) return "";
+    return value.substr(0, value.find_first_of(".@"));
+}
+
+bool isCOrPOSIX(const std::string& value) {
+    std::string base = value.substr(0, value.find_first_of(".@"));
+    return base == "C" || base == "POSIX";
 }
 
 std::string languageOf(const std::string& locale) { return locale.substr(0, locale.find('_')); }
@@ -28,9 +41,9 @@ UserLocale UserLocale::fromEnvironment(const std::function<const char*(const cha
     };
     UserLocale result;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        std::string value = read(name);
-        if (value.empty()) continue;
-        result.localeIdentifier = localeWithoutEncoding(value);
+        std::string locale = localeWithoutEncoding(read(name));
+        if (locale.empty() && !isCOrPOSIX(read(name))) continue; // unset or no locale name: as if absent
+        result.localeIdentifier = locale;
         break;
     }
     auto addLanguage = [&](const std::string& locale) {

@@ -1,7 +1,8 @@
 #pragma once
 // The user's preferred languages and current locale, read as gettext reads them:
 // LANGUAGE (a colon-separated, ordered list), then LC_ALL, LC_MESSAGES, LANG for the locale.
-// "fr_FR.UTF-8" gives the language "fr" and the locale "fr_FR"; "C" and "POSIX" count as none.
+// "fr_FR.UTF-8" gives the language "fr" and the locale "fr_FR"; "C" and "POSIX" count as none,
+// and a value that is no locale name ("fr:de") as if unset: only LANGUAGE is a list.
 // Tests replace the answer with setOverride().
 
 #include <functional>

@@ -34,7 +34,13 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{{{"LANG", "C"}}, {}, ""},
         LocaleCase{{{"LC_ALL", "POSIX"}, {"LANGUAGE", "de"}}, {"de"}, ""},
         LocaleCase{{{"LC_ALL", ""}, {"LANG", "sv_SE.UTF-8"}}, {"sv"}, "sv_SE"},
-        LocaleCase{{}, {}, ""}));
+        LocaleCase{{}, {}, ""},
+        // Only LANGUAGE is a list; a value that is no locale name counts as none.
+        LocaleCase{{{"LANG", "fr:de"}}, {}, ""},
+        LocaleCase{{{"LC_ALL", "fr:de"}, {"LANG", "it_IT.UTF-8"}}, {"it"}, "it_IT"},
+        LocaleCase{{{"LC_MESSAGES", "../../etc/passwd"}, {"LANGUAGE", "de:x/y:es_419"}}, {"de", "es"}, ""},
+        LocaleCase{{{"LANG", "sr_RS@latin"}}, {"sr"}, "sr_RS"},
+        LocaleCase{{{"LANG", "fr FR"}}, {}, ""}));
 
 TEST(UserLocaleOverride, ReplacesTheEnvironmentUntilCleared) {
     UserLocale::setOverride(UserLocale{{"de"}, "de_AT"});
