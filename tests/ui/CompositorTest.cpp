@@ -95,6 +95,34 @@ TEST_F(CompositorTest, ClipsSubviewsOnlyWhenAsked) {
     EXPECT_TRUE(colorNear(at(compositor.frame(), 45, 105), kRed));
 }
 
+// Paints a band far wider and taller than itself, as a gradient drawn past its end would.
+class OverdrawingView : public View {
+public:
+    using View::View;
+    void drawRect(GraphicsContext& context, const Rect&) override {
+        context.setFillColor(kBlue);
+        context.fillRect(Rect(-100, -100, 400, 400));
+    }
+};
+
+TEST_F(CompositorTest, AViewsOwnDrawingStaysInsideItsBoundsWithOrWithoutClipping) {
+    for (bool clips : {false, true}) {
+        SCOPED_TRACE(clips ? "clips its subviews" : "does not clip its subviews");
+        app().resetForTesting();
+        auto window = showWindow();
+        window->setBackgroundColor(Color::white());
+        auto view = addView<OverdrawingView>(window, Rect(100, 100, 50, 50));
+        view->setClipsToBounds(clips);
+        view->setTransform(AffineTransform::scale(0.5, 1)); // as narrowed by a flip: 112.5..137.5
+        Compositor compositor;
+        const Image& frame = compositor.frame();
+        EXPECT_TRUE(colorNear(at(frame, 125, 125), kBlue));
+        for (auto [x, y] : {std::pair{110.0, 125.0}, {140.0, 125.0}, {125.0, 95.0}, {125.0, 155.0}, {20.0, 40.0}}) {
+            EXPECT_TRUE(colorNear(at(frame, x, y), Color::white())) << "at " << x << ", " << y;
+        }
+    }
+}
+
 TEST_F(CompositorTest, DrawsANewFrameOnlyWhenTheScreenChanged) {
     auto window = showWindow();
     auto view = addView<CountingView>(window, Rect(0, 20, 100, 100));

@@ -386,17 +386,22 @@ void View::renderAsSubview(GraphicsContext& context, double time) {
 void View::renderContent(GraphicsContext& context, double time) { renderContent(context, time, presentationState(time)); }
 
 void View::renderContent(GraphicsContext& context, double time, const PresentationState& state) {
-    if (clipsToBounds_) context.clipToRect(state.bounds);
+    // A view's own drawing never leaves its bounds (as a layer's backing store would hold it);
+    // clipsToBounds is about its subviews.
+    context.save();
+    context.clipToRect(state.bounds);
     if (state.backgroundColor && state.backgroundColor->alpha > 0) {
         context.setFillColor(*state.backgroundColor);
         context.fillRect(state.bounds);
     }
-    context.save();
     drawRect(context, state.bounds);
     context.restore();
     needsDisplay_ = false;
+    context.save();
+    if (clipsToBounds_) context.clipToRect(state.bounds);
     auto subviews = subviews_; // drawing code may change the tree
     for (auto& subview : subviews) subview->renderAsSubview(context, time);
+    context.restore();
 }
 
 // The old content (a picture) gives way to the live content. A flip turns the first half
