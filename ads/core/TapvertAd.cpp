@@ -189,15 +189,15 @@ void TapvertAd::loadAdWithData(const std::string& body) {
         requestDidFail();
         return;
     }
-    // The parse owns its copy of the body and a reference to the ad until the result is back
-    // on the main thread.
-    auto self = shared_from_this();
-    auto& loop = platform::RunLoop::main();
-    loop.runInBackground([self, body = std::string(body), &loop]() mutable {
-        json::JSONValue response = json::JSONDeserializer::deserializeAsDictionary(body, nullptr);
-        std::string().swap(body);
-        loop.post([self, response = std::move(response)]() { self->didFinishParsingAdData(response); });
-    });
+    // The parse owns its copy of the body; the reference to the ad stays with the completion,
+    // which is released on the main thread, so the ad never tears down on the parsing thread.
+    auto response = std::make_shared<json::JSONValue>();
+    platform::RunLoop::main().runInBackground(
+        [response, body = std::string(body)]() mutable {
+            *response = json::JSONDeserializer::deserializeAsDictionary(body, nullptr);
+            std::string().swap(body);
+        },
+        [self = shared_from_this(), response] { self->didFinishParsingAdData(*response); });
 }
 
 void TapvertAd::readResponseKeys(const json::JSONDictionary& response, std::optional<std::string>& imageURL) {
@@ -340,10 +340,13 @@ TapvertAd::Parameters TapvertAd::userDemographicInfo() const {
             // A delegate without a position for now sends none; the other parameters still go.
             if (*answer) info["d[coord]"] = TapvertLocationManager::stringForLocation(**answer);
         } else {
+            // With the service off or refused, no position leaves the device, not even one
+            // cached before.
             auto manager = TapvertLocationManager::sharedManager();
-            if (manager->locationServicesEnabled()) manager->updateIfAppropriate();
-            auto text = manager->locationString();
-            auto updated = manager->lastUpdated();
+            bool enabled = manager->locationServicesEnabled();
+            if (enabled) manager->updateIfAppropriate();
+            auto text = enabled ? manager->locationString() : std::nullopt;
+            auto updated = enabled ? manager->lastUpdated() : std::nullopt;
             if (text && updated) {
                 char seconds[64];
                 std::snprintf(seconds, sizeof seconds, "%f", updated->secondsSince1970);
@@ -439,10 +442,7 @@ void TapvertAd::clickWithData(const std::optional<json::JSONDictionary>& data) {
             // Data that cannot be written fails the click, reported on a later pass like any
             // other click result, so the caller has started its click feedback by then.
             platform::logf("TapvertAd: cannot send click data: %s", error.what());
-            std::weak_ptr<TapvertAd> weak = shared_from_this();
-            platform::RunLoop::main().post([weak] {
-                if (auto self = weak.lock(); self && self->state_ == kStateClicking) self->clickDidFail();
-            });
+            clickDidFail();
             return;
         }
     }
@@ -466,15 +466,24 @@ void TapvertAd::performClickWithData(const std::string& body) {
 }
 
 void TapvertAd::clickDidSucceedWithResponse(const json::JSONDictionary& response) {
-    auto self = shared_from_this();
     setState(kStateReady);
-    if (auto owner = adDelegate()) owner->clickDidSucceed(self, response);
+    reportClickResult([response](TapvertAdDelegate& owner, const std::shared_ptr<TapvertAd>& ad) {
+        owner.clickDidSucceed(ad, response);
+    });
 }
 
 void TapvertAd::clickDidFail() {
-    auto self = shared_from_this();
     setState(kStateReady);
-    if (auto owner = adDelegate()) owner->clickDidFail(self);
+    reportClickResult([](TapvertAdDelegate& owner, const std::shared_ptr<TapvertAd>& ad) { owner.clickDidFail(ad); });
+}
+
+void TapvertAd::reportClickResult(std::function<void(TapvertAdDelegate&, const std::shared_ptr<TapvertAd>&)> report) {
+    // Always on a later pass: a click whose URL cannot even be started fails inside
+    // clickWithData, before the caller has started its click feedback, whose restoration
+    // would then come first and leave the spinner up for good. The ad lives until then.
+    platform::RunLoop::main().post([self = shared_from_this(), report = std::move(report)] {
+        if (auto owner = self->adDelegate()) report(*owner, self);
+    });
 }
 
 // ---------------------------------------------------------------- description and tests

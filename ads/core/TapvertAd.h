@@ -72,7 +72,8 @@ public:
     bool readyForDisplay() const { return state_ == kStateReady || state_ == kStateClicking; }
 
     // The click: a GET of the click URL, or with data a POST of it as JSON (the banner views
-    // send {"interactions": ...}). The result goes to the adDelegate.
+    // send {"interactions": ...}). The result goes to the adDelegate on a later pass of the
+    // run loop, even when the click cannot start; the ad lives until it has been handled.
     void click();
     void clickWithData(const std::optional<json::JSONDictionary>& data);
 
@@ -159,6 +160,7 @@ private:
     void performClickWithData(const std::string& body);
     void clickDidSucceedWithResponse(const json::JSONDictionary& response);
     void clickDidFail();
+    void reportClickResult(std::function<void(TapvertAdDelegate&, const std::shared_ptr<TapvertAd>&)> report);
     void startPixelDownload(const std::string& url, const std::string& identifier);
     void pixelDownloadDidFinish(const std::shared_ptr<TapvertURLDownload>& download);
     void cancelActiveDownloads();

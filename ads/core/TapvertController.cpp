@@ -40,6 +40,10 @@ TapvertController::~TapvertController() {
         (*ad)->setAdDelegate({});
         ad->reset();
     }
+    for (const auto& ad : clickingAds_) {
+        ad->setDelegate({});
+        ad->setAdDelegate({});
+    }
     if (storeLinkCleaner_) storeLinkCleaner_->cancel();
 }
 
@@ -137,7 +141,8 @@ void TapvertController::swapInAdView(const std::shared_ptr<TapvertAd>& ad) {
         platform::View::commitAnimations();
     }
 
-    if (currentlyDisplayedAd_) {
+    // An ad whose click is in flight keeps reporting here until its answer has been handled.
+    if (currentlyDisplayedAd_ && !clickingAds_.contains(currentlyDisplayedAd_)) {
         currentlyDisplayedAd_->setDelegate({});
         currentlyDisplayedAd_->setAdDelegate({});
     }
@@ -195,13 +200,28 @@ platform::Size TapvertController::adSize() {
 // ---------------------------------------------------------------- clicks
 
 void TapvertController::click(TapvertSingleAdView& adView) {
-    if (auto ad = adView.ad()) ad->click();
+    if (auto ad = adView.ad()) {
+        // A view already swapped out may still end a touch that began on it.
+        clickingAds_.insert(ad);
+        ad->setAdDelegate(weak_from_this());
+        ad->click();
+    }
     adView.animateForClick();
 }
 
 void TapvertController::click(TapvertSingleAdView& adView, const json::JSONDictionary& data) {
-    if (auto ad = adView.ad()) ad->clickWithData(data);
+    if (auto ad = adView.ad()) {
+        clickingAds_.insert(ad);
+        ad->setAdDelegate(weak_from_this());
+        ad->clickWithData(data);
+    }
     adView.animateForClick();
+}
+
+void TapvertController::clickDidEnd(const std::shared_ptr<TapvertAd>& ad) {
+    if (!ad || clickingAds_.erase(ad) == 0) return;
+    // Its publisher delegate stays for the destination this answer opens.
+    if (ad != currentlyDisplayedAd_ && ad != loadingAd_) ad->setAdDelegate({});
 }
 
 void TapvertController::restoreAdAfterClickAnimationIfPossibleForAd(const std::shared_ptr<TapvertAd>& ad) {
@@ -213,6 +233,7 @@ void TapvertController::restoreAdAfterClickAnimationIfPossibleForAd(const std::s
 
 void TapvertController::clickDidFail(const std::shared_ptr<TapvertAd>& ad) {
     auto self = shared_from_this();
+    clickDidEnd(ad);
     restoreAdAfterClickAnimationIfPossibleForAd(ad);
     // A search whose click failed has nothing to wait for: the search screen gives the screen back.
     if (searchController_) searchController_->relinquishScreen();
@@ -220,6 +241,7 @@ void TapvertController::clickDidFail(const std::shared_ptr<TapvertAd>& ad) {
 
 void TapvertController::clickDidSucceed(const std::shared_ptr<TapvertAd>& ad, const json::JSONDictionary& response) {
     auto self = shared_from_this();
+    clickDidEnd(ad);
     restoreAdAfterClickAnimationIfPossibleForAd(ad);
 
     const json::JSONValue& redirect = response["redirect_url"];

@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace tapvert {
@@ -101,6 +102,9 @@ public:
 
 private:
     TapvertController() = default;
+    // The ad's click has its answer: it leaves clickingAds_, and reports here no more when it is
+    // on screen no more.
+    void clickDidEnd(const std::shared_ptr<TapvertAd>& ad);
     void showFirstAdView(const std::shared_ptr<TapvertAd>& ad);
     void swapInAdView(const std::shared_ptr<TapvertAd>& ad);
     void openWithSystem(const platform::URL& url);
@@ -120,6 +124,9 @@ private:
     std::shared_ptr<TapvertCanvasController> canvasController_;
     std::shared_ptr<TapvertBrowserController> browserController_;
     std::shared_ptr<TapvertSearchViewController> searchController_;
+    // Ads whose click awaits its answer, kept (and still reporting here) although a fresh ad
+    // may have replaced them meanwhile: the user tapped, so the destination still opens.
+    std::set<std::shared_ptr<TapvertAd>> clickingAds_;
 };
 
 } // namespace tapvert

@@ -10,6 +10,7 @@
 #include "ads/flex/TapvertFlexAd.h"
 #include "ads/flex/TapvertFlexAdContainerView.h"
 #include "json/JSONDeserializer.h"
+#include "platform/location/SimulatedLocationService.h"
 
 #include <gmock/gmock.h>
 
@@ -123,14 +124,34 @@ TEST_F(AdTest, LocationGoesOutOnlyWhenAllowed) {
     EXPECT_EQ(params.count("d[coord]"), 0u);
     EXPECT_EQ(params.at("s"), "a1f0c3e9d27b58a");
 
-    // No position of its own: the location cache's, with its time.
+    // No position of its own: the location cache's, with its time, while the service is on.
     publisher->locationAnswer.reset();
+    auto service = std::make_shared<platform::SimulatedLocationService>();
+    platform::LocationService::setSystemServiceOverride(service);
+    tapvert::TapvertLocationManager::resetForTesting();
     auto manager = tapvert::TapvertLocationManager::sharedManager();
     manager->setLocationString("48.856600,2.352200");
     manager->setLastUpdated(platform::Date::fromSeconds(1244160000.25));
     params = ad->buildParams();
     EXPECT_EQ(params.at("d[coord]"), "48.856600,2.352200");
     EXPECT_EQ(params.at("d[coord_timestamp]"), "1244160000.250000");
+
+    // The cached position stays on the device while the service is off, and for good once the
+    // user refused.
+    service->setEnabled(false);
+    params = ad->buildParams();
+    EXPECT_EQ(params.count("d[coord]"), 0u) << "service off";
+    EXPECT_EQ(params.count("d[coord_timestamp]"), 0u) << "service off";
+    service->setEnabled(true);
+    EXPECT_EQ(ad->buildParams().count("d[coord]"), 1u);
+    ASSERT_TRUE(service->deliverError(platform::LocationError::Denied)); // the request started it
+    params = ad->buildParams();
+    EXPECT_EQ(params.count("d[coord]"), 0u) << "refused";
+    EXPECT_EQ(params.count("d[coord_timestamp]"), 0u) << "refused";
+    EXPECT_EQ(params.at("s"), "a1f0c3e9d27b58a");
+
+    platform::LocationService::setSystemServiceOverride(nullptr);
+    tapvert::TapvertLocationManager::resetForTesting();
 }
 
 TEST_F(AdTest, QueryStringJoinsEscapedPairs) {

@@ -9,6 +9,7 @@
 #include "ads/views/TapvertOldSchoolSingleAdView.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/controls/ModalPanel.h"
+#include "platform/net/HTTPConnection.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/animation/TransitionAnimation.h"
 
@@ -38,6 +39,22 @@ protected:
         return nullptr;
     }
     static size_t adRequests() { return requestsTo("/ad_source.php").size(); }
+    // The next request to `path` gets `faults` (the server's query form, e.g. "delay=0.5").
+    static bool armServer(const std::string& path, const std::string& faults) {
+        auto url = platform::URL::parse(server().baseURL() + "/__arm?path=" + path + "&times=1&" + faults);
+        int status = 0;
+        bool done = false;
+        platform::HTTPConnection::Client client;
+        client.didReceiveResponse = [&](const platform::HTTPResponse& response) { status = response.statusCode; };
+        client.didFinishLoading = [&] { done = true; };
+        client.didFail = [&](const platform::Error&) { done = true; };
+        auto connection = url ? platform::HTTPConnection::start(platform::HTTPRequest(*url), std::move(client)) : nullptr;
+        return connection && waitFor([&] { return done; }) && status == 200;
+    }
+    static json::JSONDictionary tapData() {
+        json::JSONArray touches{json::JSONValue::fromUTF8("0,160,24,1.000000"), json::JSONValue::fromUTF8("1,160,24,1.100000")};
+        return json::JSONDictionary{{"interactions", json::JSONValue::fromArray(touches)}};
+    }
     // Asks for a fresh ad and waits for it when one was requested.
     void requestFreshAd(const std::shared_ptr<TapvertView>& banner) {
         banner->requestFreshAd();
@@ -340,5 +357,78 @@ TEST_F(ControllerTest, OnlyURLsAPersonMeansToLeaveForReachTheSystem) {
             }
             EXPECT_TRUE(currentAdView(banner)->isUserInteractionEnabled()) << "the click feedback was restored";
         }
+    }
+}
+
+// A fresh ad may flip in at any moment of a click on the old one; the user tapped, so the
+// destination opens all the same, once, and the old ad goes when its answer has been handled.
+TEST_F(ControllerTest, ClickOnTheOldAdOpensItsDestinationWhateverMomentTheSwapComes) {
+    enum class Moment { TouchEndsAfterTheSwap, AnswerDuringTheFlip, AnswerAfterTheFlip, SpinnerStillUp };
+    const std::pair<Moment, const char*> moments[] = {
+        {Moment::TouchEndsAfterTheSwap, "the touch ends on the outgoing view"},
+        {Moment::AnswerDuringTheFlip, "the answer comes during the flip"},
+        {Moment::AnswerAfterTheFlip, "the answer comes after the flip, the old view gone"},
+        {Moment::SpinnerStillUp, "the answer was handled, the spinner still up"},
+    };
+    const std::string landing = server().baseURL() + "/static/pages/landing.html?ad=";
+    for (auto [moment, name] : moments) {
+        SCOPED_TRACE(name);
+        platform::Application::shared().resetForTesting();
+        platform::Application::shared().setLaunchesURLs(false);
+        auto publisher = std::make_shared<TestPublisher>();
+        publisher->testAction = "system";
+        auto banner = makeBanner(publisher);
+        auto controller = controllerOf(banner);
+        std::weak_ptr<TapvertSingleAdView> oldView = currentAdView(banner);
+        std::weak_ptr<TapvertAd> oldAd = controller->currentlyDisplayedAd();
+        ASSERT_FALSE(oldView.expired());
+        auto opened = [] { return platform::Application::shared().openedURLs().size(); };
+        publisher->testAction = "text";
+        loop().advance(30); // past the fresh-ad throttle of the case before
+
+        switch (moment) {
+        case Moment::TouchEndsAfterTheSwap:
+            requestFreshAd(banner);
+            ASSERT_NE(currentAdView(banner), oldView.lock());
+            controller->click(*oldView.lock(), tapData());
+            break;
+        case Moment::AnswerDuringTheFlip:
+            ASSERT_TRUE(armServer("/click", "delay=0.3"));
+            controller->click(*oldView.lock(), tapData());
+            requestFreshAd(banner);
+            ASSERT_NE(currentAdView(banner), oldView.lock());
+            EXPECT_EQ(opened(), 0u) << "not answered yet";
+            break;
+        case Moment::AnswerAfterTheFlip: {
+            ASSERT_TRUE(armServer("/click", "delay=0.5"));
+            controller->click(*oldView.lock(), tapData());
+            requestFreshAd(banner);
+            double limit = loop().settleLimit();
+            loop().setSettleLimit(0); // the flip ends before the answer arrives
+            loop().advance(1);
+            loop().setSettleLimit(limit);
+            EXPECT_TRUE(oldView.expired()) << "the flip is over";
+            EXPECT_EQ(opened(), 0u) << "not answered yet";
+            break;
+        }
+        case Moment::SpinnerStillUp:
+            controller->click(*oldView.lock(), tapData());
+            ASSERT_TRUE(waitFor([&] { return opened() == 1; }));
+            requestFreshAd(banner);
+            break;
+        }
+        ASSERT_TRUE(waitFor([&] { return opened() == 1; })) << "the destination opens";
+        EXPECT_EQ(platform::Application::shared().openedURLs()[0].rfind(landing, 0), 0u)
+            << platform::Application::shared().openedURLs()[0];
+        loop().advance(2); // the flip and any click feedback are over
+        EXPECT_EQ(opened(), 1u);
+        EXPECT_TRUE(oldAd.expired()) << "the old ad goes once its answer was handled";
+        auto current = currentAdView(banner);
+        ASSERT_TRUE(current);
+        EXPECT_EQ(current->ad(), controller->currentlyDisplayedAd());
+        EXPECT_TRUE(current->isUserInteractionEnabled());
+        EXPECT_FALSE(current->spinner());
+        EXPECT_EQ(requestsTo("/click").size(), 1u);
+        server().clearRequestLog();
     }
 }

@@ -5,6 +5,7 @@
 #include "AdViewTestFixture.h"
 
 #include "ads/core/TapvertController.h"
+#include "ads/core/TapvertViewInternal.h"
 #include "ads/views/TapvertOldSchoolSingleAdView.h"
 #include "ads/views/TapvertTextAdLayout.h"
 #include "json/JSONDeserializer.h"
@@ -249,6 +250,40 @@ TEST_F(BannerTouchTest, TouchEndingOutsideIsKeptAndGoesWithTheNextClick) {
     EXPECT_EQ(clicks[0], (std::vector<std::string>{"0,50,18,0.000000", "1,50,-32,0.000000", "0,300,28,0.000000",
                                                    "1,300,28,0.000000"}));
     EXPECT_EQ(requestsTo("/click")[0].method, "POST");
+}
+
+// A click whose URL cannot even be started fails at once; the banner still gets its full
+// feedback cycle and comes back, instead of keeping the spinner that arrives after the failure.
+TEST_F(OldSchoolSingleAdViewTest, ClickThatCannotStartShowsTheSpinnerThenRestoresTheBanner) {
+    const std::string unusable[] = {"", "/click?ad=1", "ftp://127.0.0.1/click", "http://127.0.0.1/cl ick",
+                                    "http://127.0.0.1/cl\xc3\xadck"};
+    auto window = showWindow();
+    for (const auto& clickURL : unusable) {
+        SCOPED_TRACE("click URL \"" + clickURL + "\"");
+        auto controller = tapvert::TapvertController::create();
+        auto bannerView = std::make_shared<tapvert::TapvertViewInternal>(Rect(0, 432, 320, 48));
+        bannerView->setController(controller);
+        controller->setView(std::static_pointer_cast<tapvert::TapvertView>(bannerView));
+        window->addSubview(bannerView);
+        auto view = banner(textAd("Fresh pizza sounds", clickURL));
+        view->setTag(tapvert::TapvertController::kCurrentAdViewTag);
+        view->setController(controller);
+        bannerView->addSubview(view);
+        const double clicked = loop().now();
+
+        app().sendTouch(TouchPhase::Began, {160, 456});
+        app().sendTouch(TouchPhase::Ended, {160, 456});
+        EXPECT_FALSE(view->isUserInteractionEnabled());
+        loop().advance(clicked + 0.8 - loop().now());
+        EXPECT_TRUE(view->spinner()) << "the spinner comes after the pulse";
+        loop().advance(clicked + 1.1 - loop().now());
+        EXPECT_FALSE(view->spinner()) << "and leaves 0.3 s later";
+        EXPECT_TRUE(view->isUserInteractionEnabled());
+        loop().advance(5);
+        EXPECT_FALSE(view->spinner());
+        EXPECT_TRUE(requestsTo("/click").empty());
+        bannerView->removeFromSuperview();
+    }
 }
 
 } // namespace
