@@ -144,7 +144,9 @@ TEST_F(AdTest, LocationGoesOutOnlyWhenAllowed) {
     EXPECT_EQ(params.count("d[coord_timestamp]"), 0u) << "service off";
     service->setEnabled(true);
     EXPECT_EQ(ad->buildParams().count("d[coord]"), 1u);
-    ASSERT_TRUE(service->deliverError(platform::LocationError::Denied)); // the request started it
+    // The user refuses: the service reports it to the manager.
+    manager->didFailWithError(*service, platform::Error::make(platform::LocationError::kDomain,
+                                                              platform::LocationError::Denied));
     params = ad->buildParams();
     EXPECT_EQ(params.count("d[coord]"), 0u) << "refused";
     EXPECT_EQ(params.count("d[coord_timestamp]"), 0u) << "refused";
