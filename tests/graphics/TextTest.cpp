@@ -3,6 +3,8 @@
 
 #include "Pixels.h"
 
+#include "platform/graphics/TextLayout.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -136,4 +138,29 @@ TEST(TextDrawingTest, DrawsOnlyTheLinesThatFitAndOneLineAtAPoint) {
     EXPECT_TRUE(pixels::rowHasInk(atPoint, 30 + static_cast<int>(line / 2)));
     EXPECT_FALSE(pixels::rowHasInk(atPoint, 30 + static_cast<int>(std::ceil(line)) + 1));
     EXPECT_TRUE(pixels::columnHasInk(atPoint, 20 + static_cast<int>(width)));  // not wrapped
+}
+
+// Chinese, Japanese, Korean and emoji have faces (no hex boxes), and emoji draw in colour.
+TEST(TextDrawingTest, OtherScriptsAndEmojiHaveFacesAndEmojiDrawInColour) {
+    const char* texts[] = {"\u4e2d\u6587\u5e7f\u544a", "\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8",
+                           "\ud55c\uad6d\uc5b4 \uad11\uace0", "\U0001F600\U0001F355\U0001F3B5"};
+    for (const char* text : texts) {
+        auto layout = platform::text::makeLayout(platform::text::measuringContext(), text, Font("Helvetica", 13), -1,
+                                                 LineBreakMode::WordWrap, platform::TextAlignment::Left);
+        EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout.get()), 0) << text;
+    }
+
+    GraphicsContext context(Size{60, 30}, 2.0);
+    context.setFillColor(Color::white());
+    context.fillRect(Rect(0, 0, 60, 30));
+    context.setFillColor(Color::black());
+    context.drawText("\U0001F600", Rect(0, 0, 60, 30), Font("Helvetica", 20));
+    platform::Image image = context.makeImage();
+    int yellow = 0;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            Color c = image.pixelColor(x, y);
+            yellow += c.red > 0.8 && c.green > 0.6 && c.blue < 0.4;
+        }
+    EXPECT_GT(yellow, 100) << "the face is drawn in its own colours, not in the fill colour";
 }
