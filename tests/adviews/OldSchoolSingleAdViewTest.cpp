@@ -9,6 +9,8 @@
 #include "ads/views/TapvertOldSchoolSingleAdView.h"
 #include "ads/views/TapvertTextAdLayout.h"
 #include "json/JSONDeserializer.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/ui/core/Compositor.h"
 #include "tests/support/DevServerProcess.h"
 
 using namespace adviewtest;
@@ -180,6 +182,101 @@ TEST_F(OldSchoolSingleAdViewTest, ReplacingTheAdReplacesTheActionIcon) {
     EXPECT_EQ(second->superview(), view);
     EXPECT_EQ(second->frame(), Rect(320 - 4 - 24, 9, 24, 30));
     EXPECT_EQ(view->clickAnimationView(), second);
+}
+
+// Hostile or unusual texts drawn on the screen: the banner's own ink (its text in pure red)
+// stays where the layout puts it, and what the text holds is drawn without additions.
+TEST_F(OldSchoolSingleAdViewTest, UnusualTextsAreDrawnInsideTheirPlaces) {
+    const Color kInk = Color::rgba(1, 0, 0);
+    auto isInk = [](const Color& c) { return c.red > 0.6 && c.green < 0.35 && c.blue < 0.35; };
+    std::string marks = "Pizza";
+    for (int i = 0; i < 500; ++i) marks += "\xcc\x81\xcc\x96"; // combining acute above, grave below
+    std::string tenMegabytes;
+    for (int i = 0; tenMegabytes.size() < 10'000'000; ++i) tenMegabytes += "pizza sounds " + std::to_string(i) + " ";
+
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string caption; // a translation of "Ads by Tapvert"; empty: none
+        // Ink found at screen points; the banner lies at (0, 432) and its layout is given.
+        std::function<void(const std::function<bool(double, double)>& inkAt, const TapvertTextAdLayout&)> check;
+    };
+    auto inkOutside = [](const std::function<bool(double, double)>& inkAt, const Rect& area) {
+        int found = 0;
+        for (int y = 20; y < 480; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (!area.contains(Point{x + 0.5, y + 0.5}) && inkAt(x + 0.5, y + 0.5)) ++found;
+        return found;
+    };
+    const Case cases[] = {
+        {"500 stacked combining marks stay in the banner", marks, "",
+         [&](auto inkAt, auto&) { EXPECT_EQ(inkOutside(inkAt, Rect(0, 432, 320, 48)), 0); }},
+        {"the text after a NUL is drawn", std::string("Pizza\0sounds, fresh every day", 29), "",
+         [&](auto inkAt, auto& layout) {
+             double pizza = TapvertOldSchoolSingleAdView::textFont().sizeOf("Pizza").width;
+             int after = 0;
+             for (double y = layout.textRect.minY(); y < layout.textRect.maxY(); ++y)
+                 for (double x = layout.textAreaLeft + pizza + 12; x < layout.textAreaRight; ++x)
+                     after += inkAt(x, 432 + y);
+             EXPECT_GT(after, 50);
+         }},
+        {"a long word breaks without an added hyphen", std::string(120, 'l'), "",
+         [&](auto inkAt, auto& layout) {
+             // The first line ends in an l's stem (tall), not in a hyphen (short and wide).
+             double lineTop = 432 + layout.textRect.minY(), lineBottom = lineTop + 16;
+             auto column = [&](double x) {
+                 int rows = 0;
+                 for (double y = lineTop; y < lineBottom; ++y) rows += inkAt(x + 0.5, y + 0.5);
+                 return rows;
+             };
+             double last = layout.textAreaRight;
+             while (last > layout.textAreaLeft && column(last) == 0) --last;
+             ASSERT_GT(last, layout.textAreaLeft + 100);
+             EXPECT_GE(std::max({column(last), column(last - 1), column(last - 2)}), 6) << "at x " << last;
+         }},
+        {"a long caption wraps, then shortens, inside the text area", "Fresh pizza sounds",
+         "Annonces proposées par Tapvert, la régie publicitaire des applications de divertissement sonore",
+         [&](auto inkAt, auto& layout) {
+             ASSERT_TRUE(layout.captionRect);
+             EXPECT_GE(layout.captionRect->minX(), layout.textAreaLeft);
+             EXPECT_LE(layout.captionRect->maxX(), layout.textAreaRight);
+             EXPECT_GT(layout.captionRect->height(), 12) << "on two lines";
+             EXPECT_LE(layout.captionRect->maxY(), 48);
+             Rect textArea(layout.textAreaLeft, 432, layout.textAreaRight - layout.textAreaLeft, 48);
+             EXPECT_EQ(inkOutside(inkAt, textArea), 0);
+         }},
+        {"ten megabytes of words: the first lines, in the text area", tenMegabytes, "",
+         [&](auto inkAt, auto& layout) {
+             Rect textArea(layout.textAreaLeft, 432, layout.textAreaRight - layout.textAreaLeft, 48);
+             EXPECT_EQ(inkOutside(inkAt, textArea), 0);
+             int firstLetters = 0;
+             for (double y = 432 + layout.textRect.minY(); y < 432 + layout.textRect.minY() + 16; ++y)
+                 for (double x = layout.textAreaLeft; x < layout.textAreaLeft + 30; ++x) firstLetters += inkAt(x, y);
+             EXPECT_GT(firstLetters, 20) << "starts at the left of the text area";
+             EXPECT_GT(layout.textRect.height(), 24) << "wrapped onto the lines that fit";
+         }},
+    };
+
+    publisher->text = kInk;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tapvert::TapvertLocalizer::resetForTesting();
+        if (!c.caption.empty()) {
+            auto localizer = tapvert::TapvertLocalizer::sharedLocalizer();
+            ASSERT_TRUE(FileSystem::writeFileAtomically(localizer->stringsPathForLanguage("en"),
+                                                        "\"Ads by Tapvert\" = \"" + c.caption + "\";\n"));
+        }
+        app().resetForTesting();
+        auto window = showWindow();
+        window->setBackgroundColor(Color::white());
+        auto view = banner(textAd(c.text));
+        view->setFrame(Rect(0, 432, 320, 48));
+        window->addSubview(view);
+        Compositor compositor(1.0);
+        const Image& frame = compositor.frame();
+        c.check([&](double x, double y) { return isInk(frame.pixelColor(int(x), int(y))); }, view->textAdLayout());
+        if (!c.caption.empty()) std::filesystem::remove(tapvert::TapvertLocalizer::sharedLocalizer()->stringsPathForLanguage("en"));
+    }
 }
 
 // Taps through the application's touch delivery on a banner at the bottom of the window.
