@@ -38,7 +38,8 @@ void BM_PresentationStateOfAPulsingView(benchmark::State& state) {
 BENCHMARK(BM_PresentationStateOfAPulsingView);
 
 // A 320 x 48 banner with a label over a full-screen window, swapped with the flip (arg 1:
-// drawn 0.2 s into it) or left still (arg 0).
+// drawn 0.2 s into it, the old content turning away; arg 2: 0.5 s, the new content, pictured
+// live, turning in) or left still (arg 0). Second arg: the scale.
 struct BannerScreen {
     std::shared_ptr<Window> window = std::make_shared<Window>(Rect(0, 0, 320, 480));
     std::shared_ptr<View> banner = std::make_shared<View>(Rect(0, 432, 320, 48));
@@ -60,7 +61,8 @@ struct BannerScreen {
         window->addSubview(banner);
         banner->addSubview(content(Color::rgba(0.443, 0.514, 0.631), "The old ad"));
     }
-    void flip() {
+    // Into the flip by `seconds`: 0.2 shows the old content turning away, 0.5 the new turning in.
+    void flip(double seconds) {
         auto old = banner->subviews().front();
         View::beginAnimations("newAd");
         View::setAnimationDuration(0.7);
@@ -68,19 +70,22 @@ struct BannerScreen {
         banner->addSubview(content(Color::rgba(0.6, 0.3, 0.3), "The new ad"));
         old->removeFromSuperview();
         View::commitAnimations();
-        RunLoop::main().advance(0.2);
+        RunLoop::main().advance(seconds);
     }
 };
 
 void BM_ScreenFrameWithBanner(benchmark::State& state) {
     BannerScreen screen;
-    if (state.range(0)) screen.flip();
+    if (state.range(0)) screen.flip(state.range(0) == 1 ? 0.2 : 0.5);
     Compositor compositor(double(state.range(1)));
     for (auto _ : state) benchmark::DoNotOptimize(compositor.drawFrame());
-    state.SetLabel(std::string(state.range(0) ? "mid-flip" : "still") + ", scale " + std::to_string(state.range(1)));
+    const char* what[] = {"still", "flip, old content", "flip, new content"};
+    state.SetLabel(std::string(what[state.range(0)]) + ", scale " + std::to_string(state.range(1)));
     Application::shared().resetForTesting();
 }
-BENCHMARK(BM_ScreenFrameWithBanner)->Args({0, 1})->Args({1, 1})->Args({0, 2})->Args({1, 2})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenFrameWithBanner)
+    ->Args({0, 1})->Args({1, 1})->Args({2, 1})->Args({0, 2})->Args({1, 2})->Args({2, 2})
+    ->Unit(benchmark::kMicrosecond);
 
 // The flip's own set-up: picturing the old content, at the moment the swap starts.
 void BM_StartFlip(benchmark::State& state) {

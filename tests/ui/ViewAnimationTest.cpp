@@ -195,6 +195,54 @@ TEST_F(ViewAnimationTest, FlipFromRightTurnsOldContentAwayAndNewContentInThenSto
     EXPECT_TRUE(colorNear(at(after, 316, y), blue));
 }
 
+// Turned in depth as on the phone: from the right, the right edge swings away (shorter) and the
+// left one comes nearer (taller than the banner); the new content turns in the other way round.
+TEST_F(ViewAnimationTest, FlipIsDrawnInPerspective) {
+    const Color red = Color::rgba(1, 0, 0), blue = Color::rgba(0, 0, 1), green = Color::rgba(0, 1, 0);
+    auto window = showWindow();
+    window->setBackgroundColor(green);
+    auto container = addView(window, Rect(0, 400, 320, 48));
+    auto oldView = addView(container, Rect(0, 0, 320, 48));
+    oldView->setBackgroundColor(red);
+    auto newView = std::make_shared<View>(Rect(0, 0, 320, 48));
+    newView->setBackgroundColor(blue);
+    View::beginAnimations("swap", {});
+    View::setAnimationDuration(0.7);
+    View::setAnimationTransition(ViewAnimationTransition::FlipFromRight, container, true);
+    container->addSubview(newView);
+    oldView->removeFromSuperview();
+    View::commitAnimations();
+
+    Compositor compositor;
+    struct Moment {
+        double time;
+        Color content;
+        bool leftNearer;
+    } moments[] = {{0.175, red, true}, {0.525, blue, false}}; // a quarter turn from either side
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.time);
+        RunLoop::main().advance(start + m.time - RunLoop::main().now());
+        const Image& frame = compositor.frame();
+        auto height = [&](double x) {
+            int rows = 0;
+            for (double y = 370; y < 480; ++y) rows += colorNear(at(frame, x, y), m.content, 0.1);
+            return rows;
+        };
+        double left = 0, right = 319;
+        while (left < 320 && height(left + 0.5) == 0) ++left;
+        while (right > left && height(right + 0.5) == 0) --right;
+        ASSERT_LT(left + 100, right) << "the turned content shows";
+        int leftHeight = height(left + 2.5), rightHeight = height(right - 1.5);
+        int nearer = m.leftNearer ? leftHeight : rightHeight, farther = m.leftNearer ? rightHeight : leftHeight;
+        EXPECT_GT(nearer, 50) << "the near edge grows past the banner's 48 points";
+        EXPECT_LT(farther, 46) << "the far edge shrinks";
+        // Straight edges: half-way across, the height lies between the two.
+        int middle = height((left + right) / 2 + 0.5);
+        EXPECT_GT(middle, farther);
+        EXPECT_LT(middle, nearer);
+    }
+}
+
 TEST_F(ViewAnimationTest, FramesNextToTheFlipsEdgeOnMomentStillDraw) {
     // Around the midpoint the turned content is a sliver: it must be left out, not drawn
     // through a nearly singular transform that breaks every later frame.

@@ -5,9 +5,11 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
 
+#include <cairo.h>
+
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace platform {
@@ -22,6 +24,73 @@ constexpr double kTransitionEyeDistance = 1000;
 // refuses to draw through it.
 // A transform that squeezes a view to (almost) nothing along some direction: drawing through
 // it shows nothing, and cairo, which inverts it into fixed point, would fail for good on it.
+// `image` filling `rect` as seen through `projection`, perspective included: thin vertical
+// strips, each mapped affinely to where its corners project, so the edge nearer the eye comes
+// out taller than the far one. Strips about kStripPixels device pixels wide keep the bend of the
+// picture invisible, and each reaches half a strip under the next so no seam shows.
+void drawImageInPerspective(GraphicsContext& context, const Image& image, const Rect& rect,
+                            const Transform3D& projection) {
+    constexpr double kStripPixels = 6;
+    constexpr int kMaximumStrips = 64;
+    if (image.isNull() || rect.isEmpty()) return;
+    auto project = [&](double x, double y, Point& out) {
+        double w = x * projection.m14 + y * projection.m24 + projection.m44;
+        if (!(w > 1e-6)) return false; // behind the eye
+        out = {(x * projection.m11 + y * projection.m21 + projection.m41) / w,
+               (x * projection.m12 + y * projection.m22 + projection.m42) / w};
+        return std::isfinite(out.x) && std::isfinite(out.y);
+    };
+    Point topLeft, topRight, bottomLeft, bottomRight;
+    if (!project(rect.minX(), rect.minY(), topLeft) || !project(rect.maxX(), rect.minY(), topRight) ||
+        !project(rect.minX(), rect.maxY(), bottomLeft) || !project(rect.maxX(), rect.maxY(), bottomRight))
+        return;
+    cairo_t* cr = context.cairo();
+    double dx = std::max(std::fabs(topRight.x - topLeft.x), std::fabs(bottomRight.x - bottomLeft.x));
+    double dy = std::max(std::fabs(topRight.y - topLeft.y), std::fabs(bottomRight.y - bottomLeft.y));
+    cairo_user_to_device_distance(cr, &dx, &dy);
+    int strips = std::clamp(static_cast<int>(std::ceil(std::hypot(dx, dy) / kStripPixels)), 1, kMaximumStrips);
+
+    cairo_path_t* path = cairo_copy_path(cr); // drawing keeps the path being built
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image.surface());
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_matrix_t toPixels; // rect space to the image's pixels
+    double sx = image.pixelWidth() / rect.width(), sy = image.pixelHeight() / rect.height();
+    cairo_matrix_init(&toPixels, sx, 0, 0, sy, -rect.minX() * sx, -rect.minY() * sy);
+    const double stripWidth = rect.width() / strips, top = rect.minY(), bottom = rect.maxY();
+    for (int i = 0; i < strips; ++i) {
+        double x0 = rect.minX() + stripWidth * i, x1 = x0 + stripWidth;
+        double reach = i + 1 < strips ? x1 + stripWidth / 2 : x1;
+        Point a, b, c, farTop, farBottom;
+        if (!project(x0, top, a) || !project(x1, top, b) || !project(x0, bottom, c) || !project(reach, top, farTop) ||
+            !project(reach, bottom, farBottom))
+            continue;
+        // The affine map through the strip's top-left, top-right and bottom-left corners;
+        // cairo wants it the other way, from user space to the picture.
+        cairo_matrix_t toUser;
+        cairo_matrix_init(&toUser, (b.x - a.x) / stripWidth, (b.y - a.y) / stripWidth, (c.x - a.x) / (bottom - top),
+                          (c.y - a.y) / (bottom - top), 0, 0);
+        toUser.x0 = a.x - toUser.xx * x0 - toUser.xy * top;
+        toUser.y0 = a.y - toUser.yx * x0 - toUser.yy * top;
+        if (cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS) continue; // edge on
+        cairo_matrix_t toPattern;
+        cairo_matrix_multiply(&toPattern, &toUser, &toPixels);
+        cairo_pattern_set_matrix(pattern, &toPattern);
+        cairo_set_source(cr, pattern);
+        cairo_move_to(cr, a.x, a.y);
+        cairo_line_to(cr, farTop.x, farTop.y);
+        cairo_line_to(cr, farBottom.x, farBottom.y);
+        cairo_line_to(cr, c.x, c.y);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }
+    cairo_pattern_destroy(pattern);
+    cairo_restore(cr);
+    cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+}
+
 bool isDegenerate(const AffineTransform& t) {
     double determinant = std::fabs(t.a * t.d - t.b * t.c);
     if (!std::isfinite(determinant) || !(determinant > 0)) return true;
@@ -416,7 +485,9 @@ void View::renderTransition(GraphicsContext& context, double time, const Present
         if (!oldContent.isNull()) context.drawImage(oldContent, bounds);
     };
     auto drawNew = [&] { renderContent(context, time, state); };
-    auto turned = [&](double angle, const std::function<void()>& draw) {
+    // Turned in depth about the vertical axis through the middle, in perspective: the edge
+    // coming towards the eye grows, the one going away shrinks.
+    auto turned = [&](double angle, const Image& content) {
         Point c = bounds.center();
         Transform3D perspective;
         perspective.m34 = -1.0 / kTransitionEyeDistance;
@@ -424,12 +495,8 @@ void View::renderTransition(GraphicsContext& context, double time, const Present
                             .concat(Transform3D::makeRotation(angle, 0, 1, 0))
                             .concat(perspective)
                             .concat(Transform3D::makeTranslation(c.x, c.y, 0));
-        AffineTransform flat = t.affineApproximation(bounds);
-        if (isDegenerate(flat)) return; // edge on: nothing to see
-        context.save();
-        context.concat(flat);
-        draw();
-        context.restore();
+        if (isDegenerate(t.affineApproximation(bounds))) return; // edge on: nothing to see
+        drawImageInPerspective(context, content, bounds, t);
     };
     switch (frame.transition->type) {
     case TransitionType::FlipFromRight:
@@ -437,9 +504,13 @@ void View::renderTransition(GraphicsContext& context, double time, const Present
         // From the right: the right edge swings away from the viewer and over to the left.
         double sign = frame.transition->type == TransitionType::FlipFromRight ? 1 : -1;
         if (p < 0.5) {
-            turned(sign * p * std::numbers::pi, drawOld);
+            turned(sign * p * std::numbers::pi, oldContent);
         } else {
-            turned(sign * (p - 1) * std::numbers::pi, drawNew);
+            // The live content, pictured at the context's resolution, then turned.
+            GraphicsContext picture(bounds.size, std::max(1.0, context.scale()));
+            picture.translate(-bounds.origin.x, -bounds.origin.y);
+            renderContent(picture, time, state);
+            turned(sign * (p - 1) * std::numbers::pi, picture.makeImage());
         }
         break;
     }
