@@ -51,29 +51,33 @@ public:
         return true;
     }
 
+    // The device opens, and the sound is decoded, when it is first played: an open device
+    // keeps a thread waking many times a second, which an application that makes no sound
+    // should not pay for.
     SystemSoundID create(const std::string& path) {
         SystemSoundID id = nextID_++;
         if (access(path.c_str(), R_OK) != 0) {
             logf("Could not load sound %s: no such file", path.c_str());
             return id;
         }
-        if (!ensureAudio())
-            return id;
-        ChunkPtr chunk(Mix_LoadWAV(path.c_str()));
-        if (!chunk) {
-            logf("Could not load sound %s: %s", path.c_str(), Mix_GetError());
-            return id;
-        }
-        chunks_[id] = std::move(chunk);
+        paths_[id] = path;
         return id;
     }
 
     void play(SystemSoundID id) {
-        if (!open_)
+        auto path = paths_.find(id);
+        if (path == paths_.end() || !ensureAudio())
             return;
         auto found = chunks_.find(id);
-        if (found == chunks_.end())
-            return;
+        if (found == chunks_.end()) {
+            ChunkPtr chunk(Mix_LoadWAV(path->second.c_str()));
+            if (!chunk) {
+                logf("Could not load sound %s: %s", path->second.c_str(), Mix_GetError());
+                paths_.erase(path); // plays nothing from now on, and is named once
+                return;
+            }
+            found = chunks_.emplace(id, std::move(chunk)).first;
+        }
         if (Mix_PlayChannel(-1, found->second.get(), 0) < 0) {
             // Every channel busy: the oldest sound gives way to the new one.
             int oldest = Mix_GroupOldest(-1);
@@ -83,8 +87,10 @@ public:
     }
 
     bool playing() const { return open_ && Mix_Playing(-1) > 0; }
+    bool isOpen() const { return open_; }
 
     void shutdown() {
+        paths_.clear();
         if (!open_)
             return;
         Mix_HaltChannel(-1);
@@ -103,6 +109,7 @@ private:
     bool open_ = false;
     bool failed_ = false;
     SystemSoundID nextID_ = 1;
+    std::unordered_map<SystemSoundID, std::string> paths_;
     std::unordered_map<SystemSoundID, ChunkPtr> chunks_;
 };
 
@@ -122,6 +129,10 @@ void playSystemSound(SystemSoundID sound) {
 
 bool systemSoundsHaveAudio() {
     return SoundService::shared().ensureAudio();
+}
+
+bool systemSoundsDeviceIsOpen() {
+    return SoundService::shared().isOpen();
 }
 
 bool systemSoundsArePlaying() {

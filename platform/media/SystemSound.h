@@ -1,11 +1,14 @@
 #pragma once
 // System sounds: short sound files loaded once and played on demand, mixed with whatever is
 // already playing (up to 16 at once; past that the oldest gives way). Built on SDL2_mixer;
-// the audio device is opened on first use and stays open until shutdownSystemSounds().
+// the audio device is opened when a sound is first played (or systemSoundsHaveAudio() asks),
+// each sound decoded when it is first played, and the device stays open until
+// shutdownSystemSounds(). Until then no audio thread runs.
 //
 // Nothing here fails loudly. A file that is missing or cannot be decoded still gets an id,
-// one that plays nothing, and a log line naming the file. Without an audio device every
-// id plays nothing; that is logged once and everything else goes on.
+// one that plays nothing, and a log line naming the file (a missing one when it is created,
+// an undecodable one when it is first played). Without an audio device every id plays
+// nothing; that is logged once and everything else goes on.
 //
 // Main thread only. Ids live as long as the process (or until shutdownSystemSounds()).
 
@@ -26,6 +29,8 @@ void playSystemSound(SystemSoundID sound);
 
 // Whether an audio device is open (opening it on first call).
 bool systemSoundsHaveAudio();
+// Whether the audio device is open now, without opening it.
+bool systemSoundsDeviceIsOpen();
 // Whether any sound is still playing.
 bool systemSoundsArePlaying();
 // Stops every sound, frees them and closes the device, so that a recording driver finishes

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/GLibPtr.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/Compositor.h"
 #include "platform/ui/core/Screen.h"
@@ -11,6 +12,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace platform {
@@ -27,6 +29,9 @@ struct ShellState {
     // The desktop's input method: key presses go through it first, and what it commits (a
     // letter, a composed character, a word of any script) is the text typed.
     GObjectPtr<GtkIMContext> inputMethod;
+    GtkWidget* area = nullptr;
+    guint tick = 0; // while frames are wanted
+    std::shared_ptr<Timer> clockTimer;
 };
 
 Point screenPoint(const ShellState& state, double x, double y) {
@@ -44,11 +49,53 @@ gboolean onDraw(GtkWidget*, cairo_t* cairo, gpointer data) {
     return TRUE;
 }
 
+// GTK's frame clock runs only while the screen changes: a change starts the tick, which asks
+// for frames until one leaves nothing to draw (an animation keeps the screen changing while it
+// runs), then stops. A still window wakes for nothing.
 gboolean onTick(GtkWidget* widget, GdkFrameClock*, gpointer data) {
     auto& state = *static_cast<ShellState*>(data);
-    if (state.compositor.needsFrame()) gtk_widget_queue_draw(widget);
     if (state.nativeViews) state.nativeViews->update();
+    if (!state.compositor.needsFrame()) {
+        state.tick = 0;
+        return G_SOURCE_REMOVE;
+    }
+    gtk_widget_queue_draw(widget);
     return G_SOURCE_CONTINUE;
+}
+
+void requestFrames(ShellState& state) {
+    if (state.tick || !state.area) return;
+    state.tick = gtk_widget_add_tick_callback(state.area, &onTick, &state,
+                                              [](gpointer data) { static_cast<ShellState*>(data)->tick = 0; });
+}
+
+// Every change to the screen comes from something the loop dispatched (an event, a timer, an
+// answer); before the loop sleeps again this looks whether the screen changed. It never wakes
+// the loop itself.
+struct ChangeWatch {
+    GSource source;
+    ShellState* state;
+};
+
+gboolean prepareChangeWatch(GSource* source, gint* timeout) {
+    auto& state = *reinterpret_cast<ChangeWatch*>(source)->state;
+    *timeout = -1;
+    if (state.area && !state.tick && state.compositor.needsFrame()) requestFrames(state);
+    return FALSE;
+}
+
+gboolean dispatchChangeWatch(GSource*, GSourceFunc, gpointer) { return G_SOURCE_CONTINUE; }
+
+GSourceFuncs changeWatchFuncs = {prepareChangeWatch, nullptr, dispatchChangeWatch, nullptr, nullptr, nullptr};
+
+// The status bar clock is the one change nothing dispatches: a timer for each new minute, a
+// little past it. Time zones differ from UTC by whole minutes.
+void scheduleClockTurn(ShellState& state) {
+    double now = RunLoop::main().now();
+    state.clockTimer = Timer::scheduled(60.0 - std::fmod(now, 60.0) + 0.01, false, [&state](Timer&) {
+        requestFrames(state);
+        scheduleClockTurn(state);
+    });
 }
 
 gboolean onButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data) {
@@ -173,7 +220,11 @@ void WindowShell::run(int scale, const std::string& title, const std::function<v
     g_signal_connect(area, "focus-out-event", G_CALLBACK(onFocusOut), &state);
     state.inputMethod = adoptGObject(gtk_im_multicontext_new());
     g_signal_connect(state.inputMethod.get(), "commit", G_CALLBACK(onCommit), nullptr);
-    guint tick = gtk_widget_add_tick_callback(area, &onTick, &state, nullptr);
+    state.area = area;
+    GSource* changeWatch = g_source_new(&changeWatchFuncs, sizeof(ChangeWatch));
+    reinterpret_cast<ChangeWatch*>(changeWatch)->state = &state;
+    g_source_attach(changeWatch, nullptr);
+    scheduleClockTurn(state);
 
     launch();
     gtk_widget_show_all(window.get());
@@ -183,7 +234,11 @@ void WindowShell::run(int scale, const std::string& title, const std::function<v
 
     // Closed by the user, or quit by the program: either way the window goes now, before
     // the state its handlers point to.
-    gtk_widget_remove_tick_callback(area, tick);
+    g_source_destroy(changeWatch);
+    g_source_unref(changeWatch);
+    state.clockTimer->invalidate();
+    if (state.tick) gtk_widget_remove_tick_callback(area, state.tick); // else gone with the widget
+    state.area = nullptr;
     state.nativeViews = nullptr;
     nativeViews.reset(); // the pages go back offscreen before the window goes
     gtk_im_context_set_client_window(state.inputMethod.get(), nullptr);

@@ -59,6 +59,7 @@ TEST_F(SystemSoundTest, APlayedSoundReachesTheAudioOutput) {
     soundfiles::writeSquareWave(path, 0.3, 0.3);
     platform::SystemSoundID sound = platform::createSystemSound(path);
     EXPECT_NE(sound, 0u);
+    EXPECT_FALSE(platform::systemSoundsDeviceIsOpen()) << "no audio thread before the first sound";
     ASSERT_TRUE(platform::systemSoundsHaveAudio());
     EXPECT_LT(peak(), 0.01);  // the device runs, silent until something plays
 
@@ -97,12 +98,14 @@ TEST_F(SystemSoundTest, AMissingOrUndecodableFileIsLoggedAndPlaysNothing) {
         });
     };
     EXPECT_EQ(logged(missing), 1);
-    EXPECT_EQ(logged(broken), 1);
 
     platform::playAlertSound(missingSound);
     platform::playSystemSound(brokenSound);
+    platform::playSystemSound(brokenSound);
     platform::playSystemSound(12345);  // an id never handed out
     EXPECT_FALSE(platform::systemSoundsArePlaying());
+    EXPECT_EQ(logged(missing), 1);
+    EXPECT_EQ(logged(broken), 1) << "named when first played, once";
 
     // A good sound still plays afterwards.
     std::string good = scratch.file("Fart.wav");
@@ -116,7 +119,9 @@ TEST_F(SystemSoundTest, TheApplicationsTenSoundsLoadAndPlay) {
     platform::SystemSoundID hey = 0;
     for (const char* name : {"TheyTookOurJobs", "Burp", "Fart", "bbq", "bitch", "holy", "reload", "shoot", "thelaw", "Hey"})
         hey = platform::createSystemSound(std::string(TOLLYWUMP_SOURCE_DIR "/resources/") + name + ".wav");
-    EXPECT_TRUE(log.messages().empty()) << log.messages().front();
+    EXPECT_FALSE(platform::systemSoundsDeviceIsOpen()) << "no audio thread before the first sound";
     platform::playAlertSound(hey);
+    EXPECT_TRUE(platform::systemSoundsDeviceIsOpen());
+    EXPECT_TRUE(log.messages().empty()) << log.messages().front();
     EXPECT_GT(waitForPeakOf(0.5), 0.5);
 }
