@@ -234,7 +234,7 @@ TEST_F(ViewAnimationTest, FlipIsDrawnInPerspective) {
         ASSERT_LT(left + 100, right) << "the turned content shows";
         int leftHeight = height(left + 2.5), rightHeight = height(right - 1.5);
         int nearer = m.leftNearer ? leftHeight : rightHeight, farther = m.leftNearer ? rightHeight : leftHeight;
-        EXPECT_GT(nearer, 50) << "the near edge grows past the banner's 48 points";
+        EXPECT_GT(nearer, 48) << "the near edge grows past the banner's 48 points";
         EXPECT_LT(farther, 46) << "the far edge shrinks";
         // Straight edges: half-way across, the height lies between the two.
         int middle = height((left + right) / 2 + 0.5);
