@@ -55,6 +55,9 @@ void drawImageInPerspective(GraphicsContext& context, const Image& image, const 
     cairo_new_path(cr);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image.surface());
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    // Bilinear: the default filter shrinks the double-resolution picture of the old content
+    // with a costly box filter in every strip, for no visible gain while it turns.
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
     cairo_matrix_t toPixels; // rect space to the image's pixels
     double sx = image.pixelWidth() / rect.width(), sy = image.pixelHeight() / rect.height();
     cairo_matrix_init(&toPixels, sx, 0, 0, sy, -rect.minX() * sx, -rect.minY() * sy);
