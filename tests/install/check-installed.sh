@@ -22,7 +22,7 @@ case $mode in
   package)
     (cd "$build" && cpack -G DEB -B "$scratch/cpack" >/dev/null)
     deb=$(ls "$scratch"/cpack/tollywump_*.deb) || fail "cpack made no package"
-    dpkg-deb --info "$deb" | grep -q "Depends:.*libwebkit2gtk" || fail "the package does not depend on the libraries it links"
+    [[ $(dpkg-deb --field "$deb" Depends) == *libwebkit2gtk* ]] || fail "the package does not depend on the libraries it links"
     dpkg-deb -x "$deb" "$scratch/root"
     ;;
   *) fail "unknown mode $mode" ;;
