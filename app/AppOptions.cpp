@@ -67,11 +67,11 @@ bool parseCommandLine(const std::vector<std::string>& arguments, AppOptions& opt
             options.scriptPath = value;
         } else if (flag == "--scale") {
             if (!takeValue(arguments, i, flag, inlineValue, value, error)) return false;
-            if (value != "1" && value != "2") {
-                error = "--scale must be 1 or 2, not \"" + value + "\"";
+            if (value.size() != 1 || value[0] < '1' || value[0] > '4') {
+                error = "--scale must be 1, 2, 3 or 4, not \"" + value + "\"";
                 return false;
             }
-            options.scale = value == "2" ? 2 : 1;
+            options.scale = value[0] - '0';
         } else if (flag == "--simulate-location") {
             if (!takeValue(arguments, i, flag, inlineValue, value, error)) return false;
             auto location = platform::SimulatedLocationService::parseCoordinate(value);
@@ -127,12 +127,20 @@ std::string usageText() {
            "                               (0 <= X < 320 and 0 <= Y < 480 in screen points,\n"
            "                               status bar included; SECONDS at most 86400, on a\n"
            "                               virtual clock; PATH a new or regular file)\n"
-           "  --scale N                    pixels per point, 1 or 2 (default 1)\n"
+           "  --scale N                    pixels per point at the start, 1 to 4 (default: in a\n"
+           "                               window the largest that fits the monitor, headless 1);\n"
+           "                               the window then scales the screen to any size, keeping\n"
+           "                               its shape (F11: full screen)\n"
            "  --simulate-location LAT,LON  report this position instead of the system's\n"
            "  --resources DIR              the pictures and sounds (default: the installed or\n"
            "                               source tree's resources)\n"
            "  --help                       show this text\n"
-           "  --version                    show the version\n";
+           "  --version                    show the version\n"
+           "\n"
+           "Keys in the window: Space or Return presses the focused part (the character at\n"
+           "first), Tab moves the focus between the character and the banner, Escape closes a\n"
+           "page opened from the banner or cancels an alert, Return takes an alert's default\n"
+           "button.\n";
 }
 
 std::string versionText() {

@@ -18,7 +18,7 @@ struct AppOptions {
     std::optional<std::string> adServer;                   // --ad-server URL (http or https)
     bool headless = false;                                 // --headless
     std::optional<std::string> scriptPath;                 // --script FILE
-    int scale = 1;                                         // --scale 1|2
+    int scale = 0;                                         // --scale 1..4; 0: fit the monitor
     std::optional<platform::Location> simulatedLocation;   // --simulate-location LAT,LON
     std::optional<std::string> resourceDirectory;          // --resources DIR
 };

@@ -41,6 +41,8 @@ void MainViewController::loadView() {
     bellyButton_ = Button::buttonWithType(ButtonType::Custom);
     bellyButton_->setFrame(Rect(155, 274, 165, 138));
     bellyButton_->setUserInteractionEnabled(true);
+    // Space and Return press it as a tap does (the window's keyboard focus starts here).
+    bellyButton_->setKeyboardFocusable(true);
     bellyButton_->addTarget(sharedAs<MainViewController>(), &MainViewController::buttonPressed,
                             ControlEventTouchUpInside);
     mainView_->addSubview(bellyButton_);

@@ -19,6 +19,9 @@
 
 namespace {
 
+// The application's icon among the resources; the window shows it, and a desktop entry names it.
+constexpr const char* kIconFileName = "tollywump.png";
+
 // A headless run ends long before its sounds would: give them time to finish (bounded) so
 // that a recording audio driver holds them whole.
 void letSoundsFinish() {
@@ -69,6 +72,7 @@ int main(int argc, char** argv) {
     shell.headless = options.headless;
     shell.scriptPath = options.scriptPath.value_or("");
     shell.scale = options.scale;
+    shell.iconPath = resources + "/" + kIconFileName;
     shell.willExit = [headless = options.headless] {
         if (headless) letSoundsFinish();
         platform::shutdownSystemSounds();

@@ -2,7 +2,7 @@
 # Makes the application's resources: the two pictures of Tollywump (drawn with cairo by
 # generator/draw-tollywump.cpp) and the ten sounds (speech from espeak-ng, effects from sox).
 # The results are committed, so building never needs this; run it again after changing it.
-# Needs: a C++ compiler, pkg-config, cairo and gdk-pixbuf headers, espeak-ng, sox.
+# Needs: a C++ compiler, pkg-config, cairo and gdk-pixbuf headers, espeak-ng, sox, ImageMagick.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,6 +13,8 @@ trap 'rm -rf "$work"' EXIT
 c++ -std=c++20 -O1 -o "$work/draw-tollywump" generator/draw-tollywump.cpp \
   $(pkg-config --cflags --libs cairo gdk-pixbuf-2.0)
 "$work/draw-tollywump" "Tollywump.jpg" "Weird Tollywump.png"
+# The application's icon: the character's head, square (ImageMagick).
+convert Tollywump.jpg -crop 230x230+85+78 +repage -resize 256x256 -strip PNG24:tollywump.png
 
 # Every sound ends up the same way: 22.05 kHz, mono, 16-bit, normalised, a short fade out.
 finish() { # finish IN OUT

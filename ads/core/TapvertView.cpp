@@ -12,6 +12,8 @@ std::shared_ptr<TapvertView> TapvertView::requestAdWithDelegate(std::weak_ptr<Ta
     banner->setAutoresizingMask(banner->autoresizingMask() &
                                 ~unsigned(platform::AutoresizingFlexibleWidth | platform::AutoresizingFlexibleHeight));
     banner->setBackgroundColor(platform::Color::clear());
+    // Tab reaches the banner, and Return there taps the ad as a finger would.
+    banner->setKeyboardFocusable(true);
 
     auto controller = TapvertController::create();
     controller->setView(banner);

@@ -57,7 +57,7 @@ public:
 
     static constexpr size_t kMaximumViewCount = 2000;
     static constexpr int kMaximumPageNesting = 4;
-    static constexpr size_t kMaximumLabelLength = 64 * 1024;
+    static constexpr size_t kMaximumLabelLength = 4096;
     static constexpr double kMaximumCoordinate = 100000;
     static constexpr size_t kMaximumKeyframeCount = 1000;
     // A label font larger than this is held at it (a huge size makes text layout crawl).

@@ -169,6 +169,12 @@ void TapvertModalViewController::fadeInDidStop(const std::string&, bool, const s
 
 // ---------------------------------------------------------------- dismissing
 
+bool TapvertModalViewController::keyPressed(const std::string& keyName) {
+    if (keyName != platform::KeyName::Escape || !modalWindow_ || fadingOut_) return false;
+    relinquishScreen();
+    return true;
+}
+
 void TapvertModalViewController::relinquishScreen() {
     auto self = sharedAs<TapvertModalViewController>();
     if (!modalWindow_ || fadingOut_) return; // not shown, or already leaving

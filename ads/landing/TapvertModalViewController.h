@@ -70,6 +70,11 @@ public:
     // Orientation in the phone's numbering (1 portrait).
     virtual bool shouldAutorotateToInterfaceOrientation(int orientation) const { return true; }
 
+    // Escape gives the screen back while this destination has it (the key window's keys reach
+    // its controller along the responder chain). A destination with a close of its own
+    // overrides this to run it instead.
+    bool keyPressed(const std::string& keyName) override;
+
     // Whether the application's key window is this destination's window.
     bool isKeyWindow() const;
     const std::shared_ptr<platform::Window>& previousKeyWindow() const { return previousKeyWindow_; }

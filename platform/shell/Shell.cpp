@@ -6,6 +6,7 @@
 #include "platform/shell/WindowShell.h"
 #include "platform/ui/core/Application.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform {
@@ -41,7 +42,7 @@ int runApplication(const ShellOptions& options,
         RunLoop::main().useManualClock(RealClock().now());
         app.setLaunchesURLs(false);
         app.launch(makeDelegate());
-        HeadlessRunner runner(options.scale);
+        HeadlessRunner runner(std::max(1, options.scale));
         if (!runner.run(*script, error)) {
             std::fprintf(stderr, "%s: %s: %s\n", program, shownPath.c_str(), error.describe().c_str());
             return finish(options, 1);
@@ -54,7 +55,7 @@ int runApplication(const ShellOptions& options,
         std::fprintf(stderr, "%s: %s\n", program, error.c_str());
         return 1;
     }
-    WindowShell::run(options.scale, options.programName, [&] { app.launch(makeDelegate()); });
+    WindowShell::run({options.scale, options.title, options.iconPath}, [&] { app.launch(makeDelegate()); });
     return finish(options, 0);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The program's outer loop, in one of two shells that run the same application code:
-//   - the window shell: a GTK 3 window showing the composited screen at 1× or 2×, mouse
-//     presses, drags and releases as touches, key presses as text for the focused field;
-//     closing the window ends the program;
+//   - the window shell: a resizable GTK 3 window showing the composited screen scaled to
+//     fit, mouse presses, drags and releases as touches, keys as text for the focused field
+//     or as named keys for panels, destinations and the window's keyboard focus; closing
+//     the window (or SIGTERM) ends the program;
 //   - the headless shell: no display; the run loop's clock is virtual and the script's
 //     taps, drags, typing, waits and screenshots drive the application.
 // Both create the application delegate, launch it, run, and terminate the Application
@@ -19,8 +20,10 @@ namespace platform {
 struct ShellOptions {
     bool headless = false;
     std::string scriptPath;   // headless only
-    int scale = 1;            // pixels per point: 1 or 2
+    int scale = 0;            // pixels per point at the start; 0: headless 1, a window fits the monitor
     std::string programName = "tollywump";
+    std::string title = "Tollywump"; // the window's title
+    std::string iconPath;            // the window's icon; none when empty
     // Runs after the shell stops and before the Application terminates.
     std::function<void()> willExit;
 };

@@ -121,3 +121,28 @@ TEST_F(AdPlacementTest, FailedFirstAdDropsTheBannerForGood) {
     settle();
     EXPECT_EQ(adRequests(), 1u) << "no second request";
 }
+
+TEST_F(AdPlacementTest, KeysPressTheCharacterAndTabReturnClicksTheBanner) {
+    platform::LogCapture log;
+    auto app = launch();
+    waitForAd(app);
+    ASSERT_TRUE(app->tapvertAd() && app->tapvertAd()->superview());
+    auto& application = platform::Application::shared();
+    server().clearRequestLog();
+
+    // Space presses the character, as a tap does, and not again while the weird picture shows.
+    EXPECT_TRUE(application.handleKeyPress(platform::KeyName::Space));
+    EXPECT_TRUE(application.handleKeyPress(platform::KeyName::Return));
+    EXPECT_EQ(log.count("Button pressed..."), 1u);
+    loop().advance(1.5);
+    EXPECT_TRUE(application.handleKeyPress(platform::KeyName::Return));
+    EXPECT_EQ(log.count("Button pressed..."), 2u);
+
+    // Tab moves to the banner; Return there clicks the ad.
+    ASSERT_TRUE(application.handleKeyPress(platform::KeyName::Tab));
+    EXPECT_EQ(application.keyWindow()->focusedView(), app->tapvertAd());
+    EXPECT_TRUE(application.handleKeyPress(platform::KeyName::Return));
+    waitFor([&] { return !requestsTo("/click").empty(); });
+    EXPECT_EQ(requestsTo("/click").size(), 1u);
+    EXPECT_EQ(log.count("Button pressed..."), 2u);
+}

@@ -55,8 +55,9 @@ TEST(AppOptionsTest, BadValuesAreNamed) {
         std::string error;
     };
     const Case cases[] = {
-        {{"--scale", "3"}, "--scale must be 1 or 2, not \"3\""},
-        {{"--scale=1.5"}, "--scale must be 1 or 2, not \"1.5\""},
+        {{"--scale", "5"}, "--scale must be 1, 2, 3 or 4, not \"5\""},
+        {{"--scale=1.5"}, "--scale must be 1, 2, 3 or 4, not \"1.5\""},
+        {{"--scale=0"}, "--scale must be 1, 2, 3 or 4, not \"0\""},
         {{"--scale"}, "--scale needs a value"},
         {{"--ad-server", "ftp://x/"}, "--ad-server needs an http or https URL, not \"ftp://x/\""},
         {{"--ad-server", "not a url"}, "--ad-server needs an http or https URL, not \"not a url\""},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <glib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,6 +18,11 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+
+// Xlib's macros collide with names below.
+#undef None
+#undef Status
+#undef Bool
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -195,19 +201,62 @@ protected:
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        if (errorReader_.joinable()) errorReader_.join();
         EndToEndTest::TearDown();
     }
 
-    bool start() {
-        std::vector<const char*> argv{kProgram.c_str(), nullptr};
+    // Starts the program in a window; its standard error goes to window-stderr.txt.
+    bool start(std::vector<std::string> arguments = {}) {
+        std::vector<const char*> argv{kProgram.c_str()};
+        for (const auto& argument : arguments) argv.push_back(argument.c_str());
+        argv.push_back(nullptr);
         gchar** environment = g_get_environ();
         environment = g_environ_setenv(environment, "SDL_AUDIODRIVER", "dummy", TRUE);
         GPid pid = 0;
-        bool ok = g_spawn_async(directory.c_str(), const_cast<gchar**>(argv.data()), environment,
-                                G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, nullptr);
+        int errorFd = -1;
+        bool ok = g_spawn_async_with_pipes(directory.c_str(), const_cast<gchar**>(argv.data()), environment,
+                                           G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, nullptr, nullptr,
+                                           &errorFd, nullptr);
         g_strfreev(environment);
         pid_ = ok ? pid : 0;
+        windowId_.clear();
+        if (ok) {
+            // Drained on a thread, so a chatty program never blocks on a full pipe.
+            errorReader_ = std::thread([fd = errorFd, path = directory / "window-stderr.txt"] {
+                std::ofstream out(path, std::ios::binary);
+                char buffer[4096];
+                for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) out.write(buffer, n), out.flush();
+                ::close(fd);
+            });
+        }
         return ok;
+    }
+    // Waits up to `seconds` for the program to exit; answers its wait status, or -1.
+    int waitForExit(double seconds) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                if (errorReader_.joinable()) errorReader_.join();
+                return status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    std::string windowStderr() { return readFile(directory / "window-stderr.txt"); }
+    // Waits for the window to be on the screen; answers its X id.
+    std::string waitForWindow(double seconds = 15) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (windowId().empty() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return windowId();
+    }
+    std::string run(const std::string& command) {
+        std::string path = (directory / "command.txt").string();
+        if (std::system((command + " > '" + path + "' 2>&1").c_str()) != 0) return "(failed) " + readFile(path);
+        return readFile(path);
     }
     // Our window's X id, found by the process that owns it.
     std::string windowId() {
@@ -242,7 +291,41 @@ protected:
 
     pid_t pid_ = 0;
     std::string windowId_;
+    std::thread errorReader_;
 };
+
+// What a window manager sends when its close button or Alt+F4 closes a window.
+bool sendDeleteWindow(const std::string& windowId) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(windowId);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    bool sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event) != 0;
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent;
+}
+
+// Mean difference (0-1) between `picture` (the screen's picture area) and what the window shows
+// of it, the screen drawn `fit` times its size with its corner at (`left`, `top`).
+double scaledPictureDifference(const Image& window, const Image& picture, double fit, double left, double top) {
+    double total = 0;
+    int count = 0;
+    for (int y = 4; y < kPictureHeight - 4; y += 8) {
+        for (int x = 4; x < 316; x += 8) {
+            Color a = window.pixelColor(int(left + (x + 0.5) * fit), int(top + (y + kPictureTop + 0.5) * fit));
+            Color b = picture.pixelColor(x, y);
+            total += std::fabs(a.red - b.red) + std::fabs(a.green - b.green) + std::fabs(a.blue - b.blue);
+            count += 3;
+        }
+    }
+    return total / count;
+}
 
 TEST_F(WindowTest, TheWindowShowsWhatHeadlessShowsAndTakesClicksAsTouches) {
     ASSERT_EQ(runHeadless("screenshot normal.png\ntap 237 363\nwait 0.2\nscreenshot weird.png\n"), 0) << stderrText();
@@ -261,6 +344,97 @@ TEST_F(WindowTest, TheWindowShowsWhatHeadlessShowsAndTakesClicksAsTouches) {
     ASSERT_FALSE(windowWeird.isNull()) << "the click did not press the button";
     EXPECT_LT(pictureDifference(windowWeird, headlessWeird.cropped(Rect(0, 20, 320, 412))), 0.002);
     EXPECT_FALSE(waitFor(normal, 3).isNull()) << "back to normal after 1.5 s";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowTest, EveryWayOfClosingEndsTheProgramWithoutWarnings) {
+    struct Way {
+        const char* name;
+        std::function<bool(const std::string& window)> close;
+    };
+    const Way ways[] = {
+        {"the window manager's close (its button, Alt+F4)", [](const std::string& w) { return sendDeleteWindow(w); }},
+        {"destroyed from outside", [this](const std::string& w) { return run("xdotool windowclose " + w).rfind("(failed)", 0) != 0; }},
+        {"SIGTERM", [this](const std::string&) { return kill(pid_, SIGTERM) == 0; }},
+        {"SIGINT", [this](const std::string&) { return kill(pid_, SIGINT) == 0; }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(start());
+        std::string window = waitForWindow();
+        ASSERT_FALSE(window.empty()) << "no window";
+        ASSERT_FALSE(waitFor(normal, 15).isNull()) << "the window never showed the character";
+        ASSERT_TRUE(way.close(window));
+        int status = waitForExit(15);
+        ASSERT_NE(status, -1) << "still running";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::string errors = windowStderr();
+        for (const char* warning : {"WARNING", "CRITICAL", "Gtk-", "GLib-", "Gdk-"})
+            EXPECT_EQ(errors.find(warning), std::string::npos) << errors;
+    }
+}
+
+TEST_F(WindowTest, TitleIconAndAStartingScaleThatFitsTheMonitor) {
+    ASSERT_TRUE(start());
+    std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty());
+    std::string properties = run("xprop -id " + window + " WM_NAME _NET_WM_ICON");
+    EXPECT_NE(properties.find("WM_NAME(STRING) = \"Tollywump\""), std::string::npos) << properties;
+    EXPECT_NE(properties.find("_NET_WM_ICON(CARDINAL) = "), std::string::npos) << properties.substr(0, 200);
+    // The test display is 1024 x 768: 2x (960 high) does not fit, so the window opens at 1x.
+    std::string geometry = run("xdotool getwindowgeometry " + window);
+    EXPECT_NE(geometry.find("Geometry: 320x480"), std::string::npos) << geometry;
+}
+
+TEST_F(WindowTest, AResizedWindowKeepsTheScreensShapeAndMapsClicksBack) {
+    ASSERT_TRUE(start({"--scale", "1"}));
+    std::string window = waitForWindow();
+    ASSERT_FALSE(waitFor(normal, 15).isNull());
+
+    // Wider than the screen's shape: 600 high gives a 1.25 scale, 400 wide, bars of 250 beside.
+    ASSERT_EQ(run("xdotool windowsize --sync " + window + " 900 600").rfind("(failed)", 0), std::string::npos);
+    const double fit = 1.25, left = 250, top = 0;
+    Image wide;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        wide = grab();
+        if (wide && wide.size() == Size{900, 600} && scaledPictureDifference(wide, normal, fit, left, top) < 0.03) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(wide.size(), (Size{900, 600}));
+    EXPECT_LT(scaledPictureDifference(wide, normal, fit, left, top), 0.03);
+    for (Point bar : {Point{10, 300}, Point{240, 10}, Point{660, 590}, Point{890, 300}})
+        EXPECT_EQ(wide.pixelColor(int(bar.x), int(bar.y)), Color::black()) << bar.x << "," << bar.y;
+
+    // A click on the character's belly, in window pixels, is a tap at (237, 363) in points.
+    int x = int(left + 237 * fit), y = int(top + 363 * fit);
+    run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    bool weirdShown = false;
+    for (int attempt = 0; attempt < 40 && !weirdShown; ++attempt) {
+        weirdShown = scaledPictureDifference(grab(), weird, fit, left, top) < 0.03;
+        if (!weirdShown) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_TRUE(weirdShown) << "the click did not reach the button";
+
+    // A click on a bar is no touch at all.
+    run("xdotool mousemove --window " + window + " 100 500 click 1");
+}
+
+TEST_F(WindowTest, SpacePressesTheCharacterAndTabShowsTheFocus) {
+    ASSERT_TRUE(start({"--scale", "1"}));
+    std::string window = waitForWindow();
+    ASSERT_FALSE(waitFor(normal, 15).isNull());
+    // Real key events (XTEST) go to the window that has the focus.
+    run("xdotool windowfocus --sync " + window + " key space");
+    EXPECT_FALSE(waitFor(weird, 1.2).isNull()) << "Space did not press the character";
+    Image focused = waitFor(normal, 3);
+    ASSERT_FALSE(focused.isNull());
+    // The focus ring lies along the button's edge (155, 294, 165 x 138 on the screen).
+    Color ring = focused.pixelColor(156, 360);
+    EXPECT_GT(ring.blue, 0.9) << "no focus ring on the character";
+    EXPECT_LT(ring.red, 0.4);
 }
 
 } // namespace

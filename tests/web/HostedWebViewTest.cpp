@@ -67,7 +67,7 @@ protected:
     // Runs the shell at `scale`; `steps` run one after another, 0.3 s apart, each after the
     // shell has placed the page for the previous one; the run ends after the last.
     void runShell(int scale, std::vector<std::function<void()>> steps) {
-        platform::WindowShell::run(scale, kTitle, [&] {
+        platform::WindowShell::run({scale, kTitle, ""}, [&] {
             window_ = std::make_shared<platform::Window>(Rect{0, 0, 320, 480});
             window_->makeKeyAndVisible();
             view_ = std::make_shared<platform::WebView>(Rect{10, 100, 300, 200});

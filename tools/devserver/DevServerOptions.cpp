@@ -3,12 +3,21 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace devserver {
 
 std::string DevServerOptions::defaultContentDir()
 {
+    // Installed, the content sits in the data directory beside the program's prefix; run
+    // from a build directory, in the source tree.
+    std::error_code ignored;
+    auto executable = std::filesystem::read_symlink("/proc/self/exe", ignored);
+    if (!executable.empty()) {
+        auto installed = executable.parent_path().parent_path() / "share" / "tollywump" / "devserver";
+        if (std::filesystem::is_directory(installed, ignored)) return installed.string();
+    }
 #ifdef TAPVERT_DEVSERVER_CONTENT_DIR
     return TAPVERT_DEVSERVER_CONTENT_DIR;
 #else
@@ -33,7 +42,8 @@ A local ad server and static-content server for development, demos and tests.
                       (kinds, actions and ad faults, e.g. text,banner:canvas,search)
   --delay SECONDS     answer every request after that long
   --fault PATH?QUERY  fault for every request to PATH, e.g. /ad_source.php?status=500
-  --content-dir DIR   canned ads, pages and strings files (default: the source tree's)
+  --content-dir DIR   canned ads, pages and strings files (default: the installed content,
+                      else the source tree's)
   --print-port        print the port alone on a line before the "listening on" line
   --verbose           print one line per request on standard error
   --help              show this text

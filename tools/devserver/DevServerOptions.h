@@ -11,7 +11,7 @@ struct DevServerOptions {
     std::string host = "127.0.0.1";
     unsigned port = 0; // 0: any free port
     std::string logPath;
-    std::vector<std::string> adRotation = {"text", "canvas", "search", "itunes", "call", "contact", "system"};
+    std::vector<std::string> adRotation = {"text", "canvas", "search", "markup", "itunes", "call", "contact", "system"};
     std::string contentDir = defaultContentDir();
     bool printPort = false;
     bool verbose = false;

@@ -1,8 +1,12 @@
-// ad [--test] [--action A] [--keywords K] [--png FILE]: requests one ad as the banner would and
-// shows the request, every state the ad passes through, and what it parsed, or its failure;
-// with --png, the banner as the classic view draws it.
+// ad [--test] [--action A] [--keywords K] [--png FILE [--at SECONDS]]: requests one ad as the
+// banner would and shows the request, every state the ad passes through, and what it parsed,
+// or its failure; with --png, the banner as its view draws it (the flex container for a
+// markup ad), with --at that long after its first draw, so animations can be seen frame by
+// frame.
 
 #include "ads/core/TapvertAd.h"
+#include "ads/flex/TapvertFlexAd.h"
+#include "ads/flex/TapvertFlexAdContainerView.h"
 #include "ads/views/TapvertOldSchoolSingleAdView.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
@@ -26,6 +30,12 @@ public:
     void clickDidFail(const std::shared_ptr<tapvert::TapvertAd>&) override {}
     platform::Size adSize() override { return {320, 48}; }
 };
+
+size_t countViews(const platform::View& view) {
+    size_t count = 1;
+    for (const auto& subview : view.subviews()) count += countViews(*subview);
+    return count;
+}
 
 std::string sizeText(const platform::Image& image) {
     if (image.isNull()) return "none";
@@ -71,10 +81,23 @@ int runAd(const std::vector<std::string>& arguments) {
     if (ad->accountingPixelUrl()) printField("accounting-pixel", *ad->accountingPixelUrl());
     if (ad->trackingPixelUrl()) printField("tracking-pixel", *ad->trackingPixelUrl());
 
+    if (ad->flexAd()) printField("flex-views", std::to_string(countViews(*ad->flexAd()->containerView()) - 1));
+
     if (options.pngPath) {
-        auto view = tapvert::TapvertOldSchoolSingleAdView::create(platform::Rect(0, 0, 320, 48));
+        std::shared_ptr<tapvert::TapvertSingleAdView> view;
+        if (ad->flexAd()) view = ad->flexAd()->takeContainerView();
+        if (!view) view = tapvert::TapvertOldSchoolSingleAdView::create(platform::Rect(0, 0, 320, 48));
         view->setAd(ad);
-        platform::Image picture = view->snapshot(1.0, platform::RunLoop::main().now());
+        auto& loop = platform::RunLoop::main();
+        if (options.at) {
+            // The first draw starts the animations; time then moves on a manual clock, so the
+            // frame is exactly that long after it, however long drawing takes.
+            loop.useManualClock(loop.now());
+            view->snapshot(1.0, loop.now());
+            loop.advance(*options.at);
+            printField("at", std::to_string(*options.at));
+        }
+        platform::Image picture = view->snapshot(1.0, loop.now());
         if (!picture.writePNG(*options.pngPath)) {
             printField("failure", "cannot write " + *options.pngPath);
             return kExitFailure;
@@ -85,9 +108,9 @@ int runAd(const std::vector<std::string>& arguments) {
 }
 
 const InspectCommandRegistration registration{
-    {"ad", "[--test] [--action A] [--keywords K] [--png FILE]",
+    {"ad", "[--test] [--action A] [--keywords K] [--png FILE [--at SECONDS]]",
      "requests one ad: the request URL and headers, each state, the parsed ad or the failure; "
-     "--png draws the banner",
+     "--png draws the banner (a markup ad as its flex views), --at that long after its first draw",
      &runAd}};
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "ads/core/TapvertAd.h"
 #include "tools/tapvert-inspect/InspectOutput.h"
 
+#include <cstdlib>
+
 namespace inspect {
 
 bool parseAdOptions(const std::vector<std::string>& arguments, bool allowPng, AdOptions& options) {
@@ -24,10 +26,25 @@ bool parseAdOptions(const std::vector<std::string>& arguments, bool allowPng, Ad
             if (!value(options.keywords)) return false;
         } else if (word == "--png" && allowPng) {
             if (!value(options.pngPath)) return false;
+        } else if (word == "--at" && allowPng) {
+            std::optional<std::string> text;
+            if (!value(text)) return false;
+            char* end = nullptr;
+            double seconds = std::strtod(text->c_str(), &end);
+            // A frame within a day of the first draw; anything else is a typo.
+            if (end == text->c_str() || *end != '\0' || !(seconds >= 0 && seconds <= 86400)) {
+                printUsageError("--at needs seconds from 0 to 86400, not " + *text);
+                return false;
+            }
+            options.at = seconds;
         } else {
             printUsageError("unknown argument " + word);
             return false;
         }
+    }
+    if (options.at && !options.pngPath) {
+        printUsageError("--at needs --png (it says when to draw)");
+        return false;
     }
     if (options.action && !options.testAd) {
         printUsageError("--action needs --test (only test ads take an action)");

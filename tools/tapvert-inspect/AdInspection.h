@@ -16,6 +16,7 @@ struct AdOptions {
     std::optional<std::string> action;   // --action A (with --test: the test ad's action)
     std::optional<std::string> keywords; // --keywords K
     std::optional<std::string> pngPath;  // --png FILE (ad only)
+    std::optional<double> at;            // --at SECONDS (ad only): draw that long after the first draw
 };
 
 // Reads the options; `allowPng` for the ad command. On a bad word prints the usage error and

@@ -181,6 +181,10 @@ bool Application::handleKeyPress(const std::string& keyName) {
     }
     // BackSpace is the delete key for any responder that takes text.
     if (keyName == KeyName::BackSpace) return deleteBackward();
+    // While a field or a panel holds the keyboard, keys it does not take go nowhere else: a
+    // Return or a Space there must not press something behind it.
+    if (firstResponder()) return false;
+    if (auto window = keyWindow(); window && !window->isHidden()) return window->handleKeyPress(keyName);
     return false;
 }
 

@@ -68,8 +68,10 @@ public:
     // Answer false when no responder has the keyboard focus.
     bool insertText(const std::string& text);
     bool deleteBackward();
-    // A named key (KeyName) offered to the first responder, then along its responder chain.
-    // Answers whether one handled it; an unhandled BackSpace is deleteBackward(). The shells
+    // A named key (KeyName) offered to the first responder, then along its responder chain;
+    // an unhandled BackSpace is deleteBackward(). When no responder holds the keyboard, the key
+    // window gets the key instead (Window::handleKeyPress: its focused view's chain, Tab focus,
+    // Return and Space pressing the focused view). Answers whether one handled it. The shells
     // call this for keys that are not text.
     bool handleKeyPress(const std::string& keyName);
 

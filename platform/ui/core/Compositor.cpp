@@ -50,6 +50,26 @@ bool Compositor::needsFrame() const {
     return !app.isStatusBarHidden() && clockText(RunLoop::main().now()) != drawnClock_;
 }
 
+namespace {
+
+// A ring just inside the edge of the view that has the keyboard focus in the key window, once the
+// keyboard has been used (a mouse user never sees it).
+void drawFocusRing(GraphicsContext& context) {
+    auto window = Application::shared().keyWindow();
+    if (!window || window->isHidden() || !window->showsFocus()) return;
+    auto view = window->focusedView();
+    Rect frame = view->transformToScreen().apply(view->bounds());
+    constexpr double kWidth = 3;
+    Rect ring{frame.minX() + kWidth / 2, frame.minY() + kWidth / 2, frame.width() - kWidth, frame.height() - kWidth};
+    context.save();
+    context.setStrokeColor(Color::rgba(0.25, 0.6, 1.0, 1.0));
+    context.setLineWidth(kWidth);
+    context.strokeRect(ring);
+    context.restore();
+}
+
+} // namespace
+
 const Image& Compositor::frame() {
     if (needsFrame()) drawFrame();
     return frame_;
@@ -74,6 +94,7 @@ void Compositor::drawScreen(GraphicsContext& context, double time) {
     context.fillRect(Screen::main().bounds());
     auto& app = Application::shared();
     for (auto& window : app.windows()) window->renderAsSubview(context, time);
+    drawFocusRing(context);
     if (!app.isStatusBarHidden()) drawStatusBar(context, app.statusBarFrame(), time);
 }
 

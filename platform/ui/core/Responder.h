@@ -20,6 +20,8 @@ inline constexpr const char* KeypadEnter = "KP_Enter";
 inline constexpr const char* Escape = "Escape";
 inline constexpr const char* BackSpace = "BackSpace";
 inline constexpr const char* Tab = "Tab";
+inline constexpr const char* ShiftTab = "ISO_Left_Tab"; // Tab with Shift held
+inline constexpr const char* Space = "space";
 } // namespace KeyName
 
 class Responder : public std::enable_shared_from_this<Responder> {

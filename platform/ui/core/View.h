@@ -98,6 +98,10 @@ public:
     void setTag(int tag) { tag_ = tag; }
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    // Whether Tab may give this view the keyboard focus (see Window). Off by default; a
+    // focusable view takes it only while it is visible and takes touches.
+    bool isKeyboardFocusable() const { return keyboardFocusable_; }
+    void setKeyboardFocusable(bool focusable) { keyboardFocusable_ = focusable; }
     unsigned autoresizingMask() const { return autoresizingMask_; }
     void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
     bool autoresizesSubviews() const { return autoresizesSubviews_; }
@@ -255,6 +259,7 @@ private:
     std::optional<Color> backgroundColor_;
     int tag_ = 0;
     bool userInteractionEnabled_ = true;
+    bool keyboardFocusable_ = false;
     unsigned autoresizingMask_ = AutoresizingNone;
     bool autoresizesSubviews_ = true;
     bool needsLayout_ = false;
