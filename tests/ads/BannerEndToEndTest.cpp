@@ -7,6 +7,8 @@
 #include "tests/support/DevServerProcess.h"
 
 #include <gmock/gmock.h>
+#include "tests/support/ScreenRegions.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -25,23 +27,14 @@ namespace {
 
 const std::string kProgram = TOLLYWUMP_BINARY_DIR "/bin/tollywump";
 
-struct Box {
-    int x, y, width, height;
-};
+using testsupport::Box;
+using testsupport::difference;
+using testsupport::readFile;
 constexpr Box kBanner{0, 432, 320, 48};
 constexpr Box kActionIcon{296, 446, 20, 20}; // a 20 x 20 icon, 4 points from the right edge
 // The ring the icon covers only while the pulse swells it (1.4 times: 28 x 28 about its centre).
 constexpr Box kPulseRing[] = {{292, 442, 3, 28}, {317, 442, 3, 28}, {296, 442, 20, 3}, {296, 467, 20, 3}};
 
-double difference(const Image& a, const Image& b, Box box) {
-    double total = 0;
-    for (int y = box.y; y < box.y + box.height; ++y)
-        for (int x = box.x; x < box.x + box.width; ++x) {
-            Color p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            total += std::fabs(p.red - q.red) + std::fabs(p.green - q.green) + std::fabs(p.blue - q.blue);
-        }
-    return total / (3.0 * box.width * box.height);
-}
 
 int brightPixels(const Image& image, Box box) {
     int count = 0;
@@ -53,12 +46,6 @@ int brightPixels(const Image& image, Box box) {
     return count;
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class BannerEndToEndTest : public ::testing::Test {
 protected:

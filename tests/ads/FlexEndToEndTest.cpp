@@ -6,6 +6,8 @@
 #include "tests/support/DevServerProcess.h"
 
 #include <gmock/gmock.h>
+#include "tests/support/ScreenRegions.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -26,24 +28,15 @@ namespace {
 
 const std::string kProgram = TOLLYWUMP_BINARY_DIR "/bin/tollywump";
 
-struct Box {
-    int x, y, width, height;
-};
+using testsupport::Box;
+using testsupport::difference;
+using testsupport::readFile;
 // Where the markup puts things, on the screen (the banner's top edge is row 432).
 constexpr Box kBanner{0, 432, 320, 48};
 constexpr Box kLogo{9, 441, 30, 30};        // the bevelled picture, inside its bevel
 constexpr Box kPagesText{55, 436, 220, 32}; // the first page's label
 constexpr Box kPulsingBox{286, 442, 28, 28}; // the click-animation box swells to 1.2 times
 
-double difference(const Image& a, const Image& b, Box box) {
-    double total = 0;
-    for (int y = box.y; y < box.y + box.height; ++y)
-        for (int x = box.x; x < box.x + box.width; ++x) {
-            Color p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            total += std::fabs(p.red - q.red) + std::fabs(p.green - q.green) + std::fabs(p.blue - q.blue);
-        }
-    return total / (3.0 * box.width * box.height);
-}
 
 Color average(const Image& image, Box box) {
     Color sum{0, 0, 0, 0};
@@ -56,12 +49,6 @@ Color average(const Image& image, Box box) {
     return Color::rgba(sum.red / n, sum.green / n, sum.blue / n);
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class FlexEndToEndTest : public ::testing::Test {
 protected:

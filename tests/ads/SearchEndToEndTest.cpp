@@ -7,6 +7,8 @@
 #include "tests/support/DevServerProcess.h"
 
 #include <gmock/gmock.h>
+#include "tests/support/ScreenRegions.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -26,33 +28,18 @@ namespace {
 
 const std::string kProgram = TOLLYWUMP_BINARY_DIR "/bin/tollywump";
 
-struct Box {
-    int x, y, width, height;
-};
+using testsupport::Box;
+using testsupport::difference;
+using testsupport::readFile;
 constexpr Box kBanner{0, 432, 320, 48};
 constexpr Box kScreenBelowBar{0, 68, 320, 412}; // below the status bar and the 48-point search bar
 
-double difference(const Image& a, const Image& b, Box box) {
-    double total = 0;
-    for (int y = box.y; y < box.y + box.height; ++y)
-        for (int x = box.x; x < box.x + box.width; ++x) {
-            Color p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            total += std::fabs(p.red - q.red) + std::fabs(p.green - q.green) + std::fabs(p.blue - q.blue);
-        }
-    return total / (3.0 * box.width * box.height);
-}
 
 bool near(const Color& a, const Color& b, double tolerance = 0.03) {
     return std::fabs(a.red - b.red) <= tolerance && std::fabs(a.green - b.green) <= tolerance &&
            std::fabs(a.blue - b.blue) <= tolerance;
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class SearchEndToEndTest : public ::testing::Test {
 protected:
