@@ -54,9 +54,6 @@ struct Observed {
 class HostedWebViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "real WebKit is left out of the sanitizer run";
-#endif
         std::string error;
         ASSERT_TRUE(platform::WindowShell::initialize(error)) << error;
         platform::RunLoop::main().useRealClock();

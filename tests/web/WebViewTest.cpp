@@ -56,9 +56,6 @@ public:
 class WebViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "real WebKit is left out of the sanitizer run";
-#endif
         loop().useManualClock();
         app().resetForTesting();
         app().setLaunchesURLs(false);
