@@ -141,6 +141,9 @@ struct WebView::Impl final : NativeView {
     std::shared_ptr<Responder> keepAlive() { return owner.weak_from_this().lock(); }
     void resizeWidget();
     void armTimeout();
+    // A load we were asked for: the run loop counts it as work in flight from now on, and the
+    // time-out runs even if WebKit never starts it.
+    void loadRequested(double timeout);
     void loadStarted();
     void loadEnded();
     void reportFailure(const Error& error);
@@ -217,10 +220,20 @@ void WebView::Impl::armTimeout() {
     timeoutTimer = Timer::scheduled(timeoutInterval, false, [weakOwner, self](Timer& timer) {
         // The timer is invalidated at teardown, so `self` is alive whenever it fires.
         auto keep = weakOwner.lock();
-        if (!self->web || !webkit_web_view_is_loading(self->web.get())) return;
+        if (!self->web || !webkit_web_view_is_loading(self->web.get())) {
+            self->loadEnded(); // a requested load that never started holds nothing up any longer
+            return;
+        }
         self->timedOut = true;
         webkit_web_view_stop_loading(self->web.get()); // reported as -1001 by the failure handler
     });
+}
+
+void WebView::Impl::loadRequested(double timeout) {
+    nextTimeoutInterval = timeout > 0 ? timeout : 60.0;
+    timeoutInterval = nextTimeoutInterval;
+    if (!loadActivity) loadActivity = RunLoop::main().beginActivity();
+    armTimeout();
 }
 
 void WebView::Impl::loadStarted() {
@@ -308,7 +321,7 @@ gboolean WebView::Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
         // A refusal is the delegate's own choice, not a failure: nothing is reported for it.
         if (navigation.mainFrame) impl->refusedByDelegate = true;
         webkit_policy_decision_ignore(decision);
-        if (!webkit_web_view_is_loading(impl->web.get())) impl->loadActivity.reset();
+        if (!webkit_web_view_is_loading(impl->web.get())) impl->loadEnded();
     }
     return TRUE;
 }
@@ -568,17 +581,15 @@ void WebView::loadRequest(const WebRequest& request) {
         });
         return;
     }
-    impl_->nextTimeoutInterval = request.timeoutInterval > 0 ? request.timeoutInterval : 60.0;
     auto uriRequest = adoptGObject(webkit_uri_request_new(request.url.absoluteString().c_str()));
     applyCachePolicy(uriRequest.get(), request.cachePolicy);
-    if (!impl_->loadActivity) impl_->loadActivity = RunLoop::main().beginActivity();
+    impl_->loadRequested(request.timeoutInterval);
     webkit_web_view_load_request(impl_->web.get(), uriRequest.get());
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::optional<URL>& baseURL) {
     if (!impl_->web) return;
-    impl_->nextTimeoutInterval = 60.0;
-    if (!impl_->loadActivity) impl_->loadActivity = RunLoop::main().beginActivity();
+    impl_->loadRequested(60.0);
     webkit_web_view_load_html(impl_->web.get(), html.c_str(), baseURL ? baseURL->absoluteString().c_str() : nullptr);
 }
 
@@ -588,7 +599,7 @@ void WebView::stopLoading() {
 
 void WebView::reload() {
     if (!impl_->web) return;
-    if (!impl_->loadActivity) impl_->loadActivity = RunLoop::main().beginActivity();
+    impl_->loadRequested(60.0);
     webkit_web_view_reload(impl_->web.get());
 }
 
