@@ -118,6 +118,14 @@ struct WebView::Impl final : NativeView {
     bool snapshotPending = false;
     bool snapshotAgain = false;
     guint damageSource = 0;
+    // After a load or a resize, the page's next repaints are pictured at once and hold the run
+    // loop (a headless run's virtual time waits for them); later ones, an animating page's,
+    // are pictured a little later without holding anything up.
+    int promptRepaints = 0;
+    static constexpr int kPromptRepaints = 4;
+    // From a resize until the page has its new size: GTK lays the offscreen window out on
+    // its own clock, so a headless run's virtual time must wait for it.
+    std::unique_ptr<RunLoop::Activity> resizeActivity;
     std::unique_ptr<RunLoop::Activity> snapshotActivity;
     std::unique_ptr<RunLoop::Activity> inputActivity; // briefly after a tap (headless)
     guint inputReactionSource = 0;
@@ -137,6 +145,10 @@ struct WebView::Impl final : NativeView {
     bool hadRecentInput() const {
         return lastInputTime != 0 && g_get_monotonic_time() - lastInputTime <= kGestureSpanMicroseconds;
     }
+
+    // The page has begun what a tap led to (a navigation's question, a load), whose own
+    // activity now holds the run loop: the wait for its reaction ends early.
+    void inputSettled();
 
     std::shared_ptr<Responder> keepAlive() { return owner.weak_from_this().lock(); }
     void resizeWidget();
@@ -159,6 +171,7 @@ struct WebView::Impl final : NativeView {
     static void onProgress(GObject*, GParamSpec*, gpointer);
     static gboolean onDamage(GtkWidget*, GdkEvent*, gpointer);
     static gboolean onInput(GtkWidget*, GdkEvent*, gpointer);
+    static void onSizeAllocate(GtkWidget*, GdkRectangle*, gpointer);
 };
 
 WebView::Impl::Impl(WebView& owner) : owner(owner), cancellable(adoptGObject(g_cancellable_new())) {
@@ -183,6 +196,7 @@ WebView::Impl::Impl(WebView& owner) : owner(owner), cancellable(adoptGObject(g_c
     g_signal_connect(web.get(), "notify::estimated-load-progress", G_CALLBACK(onProgress), this);
     g_signal_connect(offscreen, "damage-event", G_CALLBACK(onDamage), this);
     g_signal_connect(web.get(), "event", G_CALLBACK(onInput), this);
+    g_signal_connect(web.get(), "size-allocate", G_CALLBACK(onSizeAllocate), this);
     NativeViewRegistry::add(this);
 }
 
@@ -208,9 +222,16 @@ void WebView::Impl::resizeWidget() {
     if (!web) return;
     const Rect& bounds = owner.bounds();
     double scale = host ? hostScale : 1.0;
-    gtk_widget_set_size_request(GTK_WIDGET(web.get()), std::max(1, int(std::lround(bounds.size.width * scale))),
-                                std::max(1, int(std::lround(bounds.size.height * scale))));
+    int width = std::max(1, int(std::lround(bounds.size.width * scale)));
+    int height = std::max(1, int(std::lround(bounds.size.height * scale)));
+    int oldWidth = 0, oldHeight = 0;
+    gtk_widget_get_size_request(GTK_WIDGET(web.get()), &oldWidth, &oldHeight);
+    if (width == oldWidth && height == oldHeight) return;
+    gtk_widget_set_size_request(GTK_WIDGET(web.get()), width, height);
     if (offscreen && !host) gtk_window_resize(GTK_WINDOW(offscreen), 1, 1); // shrink to the new request
+    // The page lays itself out again at the new size; picture it as soon as it repaints.
+    promptRepaints = kPromptRepaints;
+    if (!host && !resizeActivity) resizeActivity = RunLoop::main().beginActivity();
 }
 
 void WebView::Impl::armTimeout() {
@@ -322,6 +343,7 @@ gboolean WebView::Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
         if (navigation.mainFrame) impl->refusedByDelegate = true;
         webkit_policy_decision_ignore(decision);
         if (!webkit_web_view_is_loading(impl->web.get())) impl->loadEnded();
+        impl->inputSettled();
     }
     return TRUE;
 }
@@ -333,6 +355,7 @@ void WebView::Impl::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
     case WEBKIT_LOAD_STARTED:
         impl->refusedByDelegate = false;
         impl->loadStarted();
+        impl->inputSettled();
         impl->owner.setNeedsDisplay();
         if (auto d = impl->delegate.lock()) d->didStartLoad(impl->owner);
         break;
@@ -343,6 +366,7 @@ void WebView::Impl::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
     case WEBKIT_LOAD_FINISHED:
         if (impl->failureReported) break; // the failure was the load's end
         impl->loadEnded();
+        impl->promptRepaints = kPromptRepaints;
         impl->requestSnapshot(true);
         if (auto d = impl->delegate.lock()) d->didFinishLoad(impl->owner);
         break;
@@ -400,8 +424,23 @@ gboolean WebView::Impl::onInput(GtkWidget*, GdkEvent* event, gpointer data) {
 
 // ---- the picture ----
 
+void WebView::Impl::onSizeAllocate(GtkWidget* widget, GdkRectangle* allocation, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    if (!impl->resizeActivity) return;
+    int width = 0, height = 0;
+    gtk_widget_get_size_request(widget, &width, &height);
+    if (allocation->width != width || allocation->height != height) return;
+    impl->requestSnapshot(true); // holds the run loop in turn until the picture is in
+    impl->resizeActivity.reset();
+}
+
 gboolean WebView::Impl::onDamage(GtkWidget*, GdkEvent*, gpointer data) {
     auto* impl = static_cast<Impl*>(data);
+    if (impl->promptRepaints > 0) {
+        --impl->promptRepaints;
+        impl->requestSnapshot(true);
+        return FALSE;
+    }
     if (impl->damageSource) return FALSE;
     impl->damageSource = g_timeout_add(kDamageSnapshotDelayMs, [](gpointer data) -> gboolean {
         auto* impl = static_cast<Impl*>(data);
@@ -553,6 +592,12 @@ void WebView::Impl::sendPointer(GdkEventType type, Point point, bool buttonDown)
     gdk_event_free(event);
 }
 
+void WebView::Impl::inputSettled() {
+    if (inputReactionSource) g_source_remove(inputReactionSource);
+    inputReactionSource = 0;
+    inputActivity.reset();
+}
+
 // ---- WebView ----
 
 bool WebView::isAvailable() {
@@ -683,11 +728,12 @@ std::string WebView::stringByEvaluatingJavaScript(const std::string& script, dou
 void WebView::drawRect(GraphicsContext& context, const Rect& rect) {
     const Image& picture = impl_->picture;
     if (picture.isNull()) return;
-    // At the page's own size: a view larger than the last picture shows it at its top left.
-    context.drawImage(picture, Rect{{0, 0}, picture.size()});
+    // The picture fills the view. It is of the view's own size except while a resize is on its
+    // way through WebKit; the last picture stands in, stretched, until the new one comes.
+    context.drawImage(picture, bounds());
 }
 
-void WebView::layoutSubviews() { impl_->resizeWidget(); }
+void WebView::didChangeSize(Size) { impl_->resizeWidget(); }
 
 void WebView::touchesBegan(const TouchSet& touches, const Event& event) {
     if (touches.empty()) return;
@@ -711,4 +757,5 @@ void WebView::touchesCancelled(const TouchSet& touches, const Event& event) {
 }
 
 } // namespace platform
+
 

@@ -104,7 +104,6 @@ public:
     std::string stringByEvaluatingJavaScript(const std::string& script, double timeoutSeconds = 5.0);
 
     void drawRect(GraphicsContext& context, const Rect& rect) override;
-    void layoutSubviews() override;
     // Headless, touches on the view reach the offscreen page as mouse presses, drags and
     // releases, which the page takes as the user's own (links followed by them are
     // user-initiated). A hosted page gets the real pointer instead.
@@ -112,6 +111,9 @@ public:
     void touchesMoved(const TouchSet& touches, const Event& event) override;
     void touchesEnded(const TouchSet& touches, const Event& event) override;
     void touchesCancelled(const TouchSet& touches, const Event& event) override;
+
+protected:
+    void didChangeSize(Size oldSize) override;
 
 private:
     struct Impl;

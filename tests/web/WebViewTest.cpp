@@ -334,4 +334,24 @@ TEST_F(WebViewTest, PagePictureFollowsChangesAfterTheLoad) {
     EXPECT_TRUE(loop().runUntil(blueOnScreen, 10.0)) << "the page's repaint reaches the screen";
 }
 
+TEST_F(WebViewTest, PagePictureFollowsAResizeBeforeVirtualTimeMoves) {
+    // Made without a frame, as a browser makes its page before it lays out its bars.
+    view_ = std::make_shared<WebView>();
+    view_->setDelegate(delegate_);
+    view_->loadHTMLString("<body style='margin:0;background:#0000ff'>"
+                          "<div style='width:160px;height:2000px;background:#00ff00'></div>",
+                          std::nullopt);
+    ASSERT_TRUE(finishedLoads(1));
+    showInWindow({0, 44, 320, 392});
+    loop().advance(0.1);
+
+    platform::Compositor compositor(1.0);
+    platform::Color left = compositor.frame().pixelColor(5, 50);
+    platform::Color right = compositor.frame().pixelColor(315, 430);
+    EXPECT_GT(left.green, 0.9);
+    EXPECT_LT(left.blue, 0.1);
+    EXPECT_GT(right.blue, 0.9) << "the page is laid out at the view's new size";
+    EXPECT_LT(right.green, 0.1);
+}
+
 } // namespace

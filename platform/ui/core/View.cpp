@@ -158,6 +158,7 @@ void View::setTransform(const AffineTransform& transform) {
 
 void View::resizeSubviews(Size oldSize) {
     setNeedsLayout();
+    didChangeSize(oldSize);
     if (!autoresizesSubviews_) return;
     for (auto& subview : subviews_) subview->applyAutoresizing(oldSize, bounds_.size);
 }

@@ -232,6 +232,9 @@ protected:
     virtual void didMoveToWindow() {}
     virtual void didAddSubview(const std::shared_ptr<View>& subview) {}
     virtual void willRemoveSubview(const std::shared_ptr<View>& subview) {}
+    // At once when the bounds' size changes (layoutSubviews() comes later, before drawing), for
+    // views whose content is made elsewhere and takes time to follow.
+    virtual void didChangeSize(Size oldSize) {}
 
     void willChange(ViewProperty property);
     void didChange(ViewProperty property);
