@@ -146,8 +146,8 @@ struct WebView::Impl final : NativeView {
         return lastInputTime != 0 && g_get_monotonic_time() - lastInputTime <= kGestureSpanMicroseconds;
     }
 
-    // The page has begun what a tap led to (a navigation's question, a load), whose own
-    // activity now holds the run loop: the wait for its reaction ends early.
+    // The page has begun a load (what a tap led to, say), whose own activity now holds the run
+    // loop: the wait for the tap's reaction ends early.
     void inputSettled();
 
     std::shared_ptr<Responder> keepAlive() { return owner.weak_from_this().lock(); }
@@ -343,7 +343,6 @@ gboolean WebView::Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
         if (navigation.mainFrame) impl->refusedByDelegate = true;
         webkit_policy_decision_ignore(decision);
         if (!webkit_web_view_is_loading(impl->web.get())) impl->loadEnded();
-        impl->inputSettled();
     }
     return TRUE;
 }
@@ -557,6 +556,7 @@ void WebView::Impl::awaitReactionToInput(guint milliseconds) {
     // milliseconds later). Holding the run loop briefly lets a manual clock's next step see
     // that reaction, as a person would before their next tap.
     if (!inputActivity) inputActivity = RunLoop::main().beginActivity();
+    promptRepaints = kPromptRepaints; // what the tap changes on the page is pictured at once
     if (inputReactionSource) g_source_remove(inputReactionSource);
     inputReactionSource = g_timeout_add(milliseconds, [](gpointer data) -> gboolean {
         auto* impl = static_cast<Impl*>(data);
