@@ -138,13 +138,12 @@ struct WebView::Impl final : NativeView {
     View& hostedView() override { return owner; }
     void hostNativeWidget(GtkWidget* host, double scale, const NativeViewPlacement& placement) override;
 
-    // Real input (a press, a release, a key) reached the page lately: WebKit's own span for a
-    // gesture to carry over to the script it starts.
+    // WebKit counts our own scripts as the user's gestures. A gesture is the user's when real
+    // input (a press, a release, a key) reached the page after our last script; WebKit itself
+    // decides how long a gesture lasts. No time window here, so a slow machine changes nothing.
     gint64 lastInputTime = 0;
-    static constexpr gint64 kGestureSpanMicroseconds = 1000000;
-    bool hadRecentInput() const {
-        return lastInputTime != 0 && g_get_monotonic_time() - lastInputTime <= kGestureSpanMicroseconds;
-    }
+    gint64 lastScriptTime = 0;
+    bool hadRecentInput() const { return lastInputTime != 0 && lastInputTime >= lastScriptTime; }
 
     // The page has begun a load (what a tap led to, say), whose own activity now holds the run
     // loop: the wait for the tap's reaction ends early.
@@ -683,6 +682,7 @@ std::string WebView::stringByEvaluatingJavaScript(const std::string& script, dou
     if (!impl_->web || evaluationWaiting) return {};
     // The page may call back into us while we wait; stay alive until the answer is in.
     auto keep = weak_from_this().lock();
+    impl_->lastScriptTime = g_get_monotonic_time();
 
     struct Outcome {
         bool done = false;

@@ -47,8 +47,9 @@ enum class WebNavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward =
 struct WebNavigation {
     URL url;
     WebNavigationType type = WebNavigationType::Other;
-    // The user clicked or pressed something that led here: real input reached the page within
-    // the last second (scripts run through stringByEvaluatingJavaScript never count).
+    // The user clicked or pressed something that led here: WebKit saw a gesture, and real input
+    // reached the page after the last stringByEvaluatingJavaScript (whose scripts WebKit would
+    // otherwise count as gestures).
     bool userInitiated = false;
     // WebKitGTK does not tell a sub-frame's navigation from the main frame's: this is true
     // for every navigation, sub-frames' included.
