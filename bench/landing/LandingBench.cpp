@@ -1,9 +1,6 @@
 // The embedded browser against the local ad server on loopback, on real WebKit (a display is
-// needed: run under xvfb-run when there is none):
-//   - BM_BrowserMemory: the process's resident memory with the first ad shown before any
-//     click, with the browser open on its loaded page, and 10 s after Done (goal: back within
-//     10 MB of before), then what a second browser's life adds. WebKit's own web and network
-//     processes are reported apart.
+// needed: run under xvfb-run when there is none). The app's memory around a browser's life is
+// measured by app_bench.
 //   - BM_ClickAnswerToFirstPaint: from the click answer (the browser is made) to the first
 //     picture of the page in the browser's web view, real time; the median as median_ms.
 
@@ -24,15 +21,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace {
 
@@ -56,32 +49,6 @@ testsupport::DevServerProcess& server() {
         return started;
     }();
     return *process;
-}
-
-long residentKilobytes(pid_t pid) {
-    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
-
-// WebKit's helper processes started by this one (its web and network processes).
-long webKitChildrenKilobytes() {
-    long total = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), {});
-        auto close = text.rfind(')');
-        if (close == std::string::npos || text.find("WebKit") == std::string::npos) continue;
-        std::istringstream rest(text.substr(close + 2));
-        char state;
-        long parent = 0;
-        rest >> state >> parent;
-        if (parent == ::getpid()) total += residentKilobytes(std::stoi(name));
-    }
-    return total;
 }
 
 // A banner with its first ad in a window of its own, as the application places it.
@@ -122,64 +89,6 @@ bool pagePictured(platform::WebView& webView) {
 bool ready() {
     return server().isRunning() && platform::WebView::isAvailable();
 }
-
-void BM_BrowserMemory(benchmark::State& state) {
-    if (!ready()) {
-        state.SkipWithError("needs the local ad server and a display");
-        return;
-    }
-    auto& loop = platform::RunLoop::main();
-    loop.useManualClock();
-    for (auto _ : state) {
-        Scene scene;
-        if (!scene.load()) {
-            state.SkipWithError("the first ad did not load");
-            return;
-        }
-        loop.advance(2);
-        malloc_trim(0);
-        const long before = residentKilobytes(::getpid());
-
-        auto browser = scene.click();
-        if (!browser) {
-            state.SkipWithError("the click did not open the browser");
-            return;
-        }
-        loop.runUntil([&] { return !browser->webView()->isLoading(); }, 30);
-        loop.advance(1);
-        const long open = residentKilobytes(::getpid());
-        const long webKitOpen = webKitChildrenKilobytes();
-
-        browser->dismissModal();
-        browser.reset();
-        loop.advance(1);
-        loop.advance(10);
-        loop.runUntil([] { return false; }, 0.5); // WebKit lets go of the page in its own time
-        malloc_trim(0);
-        const long after = residentKilobytes(::getpid());
-
-        // A second browser's life: what stays after the first is WebKit's one-time start-up
-        // (its library state and shared web context), or a leak if this grows too.
-        auto second = scene.click();
-        if (second) {
-            loop.runUntil([&] { return !second->webView()->isLoading(); }, 30);
-            loop.advance(1);
-            second->dismissModal();
-            second.reset();
-            loop.advance(11);
-            loop.runUntil([] { return false; }, 0.5);
-            malloc_trim(0);
-            state.counters["second_browser_growth_kB"] = double(residentKilobytes(::getpid()) - after);
-        }
-
-        state.counters["rss_before_click_kB"] = double(before);
-        state.counters["rss_browser_open_kB"] = double(open);
-        state.counters["rss_10s_after_done_kB"] = double(after);
-        state.counters["back_within_kB"] = double(after - before);
-        state.counters["webkit_processes_open_kB"] = double(webKitOpen);
-    }
-}
-BENCHMARK(BM_BrowserMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_ClickAnswerToFirstPaint(benchmark::State& state) {
     if (!ready()) {

@@ -45,7 +45,31 @@ struct ShellState {
     GObjectPtr<GtkIMContext> inputMethod;
     guint frameTimer = 0; // while frames are wanted
     std::shared_ptr<Timer> clockTimer;
+    // Until the first frame has been presented: the frame clock that will present it, and the
+    // handler that logs it then.
+    bool firstFrameWatched = false;
+    GObjectPtr<GdkFrameClock> firstFrameClock;
+    gulong firstFrameHandler = 0;
 };
+
+// The first frame reaches the window when GTK has painted it and handed it to the display:
+// logged then, once, so a launch can be timed to what the user first sees.
+void onFirstFramePresented(GdkFrameClock* clock, gpointer data) {
+    auto& state = *static_cast<ShellState*>(data);
+    g_signal_handler_disconnect(clock, state.firstFrameHandler);
+    state.firstFrameHandler = 0;
+    state.firstFrameClock = {};
+    log(WindowShell::kFirstFrameLogLine);
+}
+
+void watchForFirstFrame(ShellState& state, GtkWidget* widget) {
+    if (state.firstFrameWatched) return;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+    if (!clock) return;
+    state.firstFrameWatched = true;
+    state.firstFrameClock = GObjectPtr<GdkFrameClock>::retain(clock);
+    state.firstFrameHandler = g_signal_connect(clock, "after-paint", G_CALLBACK(onFirstFramePresented), &state);
+}
 
 // Fits the screen into the drawing area's allocation.
 void fitScreen(ShellState& state, int width, int height) {
@@ -86,6 +110,7 @@ gboolean onDraw(GtkWidget* widget, cairo_t* cairo, gpointer data) {
     if (frame) {
         cairo_set_source_surface(cairo, frame.surface(), state.offsetX, state.offsetY);
         cairo_paint(cairo);
+        watchForFirstFrame(state, widget);
     }
     return TRUE;
 }
@@ -401,6 +426,8 @@ void WindowShell::run(const Options& options, const std::function<void()>& launc
     g_source_destroy(changeWatch);
     g_source_unref(changeWatch);
     state.clockTimer->invalidate();
+    if (state.firstFrameHandler) g_signal_handler_disconnect(state.firstFrameClock.get(), state.firstFrameHandler);
+    state.firstFrameClock = {};
     if (state.frameTimer) g_source_remove(state.frameTimer);
     state.frameTimer = 0;
     gtk_im_context_set_client_window(state.inputMethod.get(), nullptr);

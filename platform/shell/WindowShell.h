@@ -14,8 +14,9 @@
 //
 // Closing by any way (the window manager's close button or Alt+F4, the window destroyed from
 // outside, SIGTERM, SIGINT or SIGHUP) quits the run loop; the window is then torn down in the
-// order GTK expects. A frame is drawn only when the compositor has a new one. The run loop
-// must be on the real clock. Main thread only.
+// order GTK expects. A frame is drawn only when the compositor has a new one; the first one
+// the window presents is logged (kFirstFrameLogLine), so a launch can be timed from outside.
+// The run loop must be on the real clock. Main thread only.
 
 #include <functional>
 #include <string>
@@ -24,6 +25,8 @@ namespace platform {
 
 class WindowShell {
 public:
+    static constexpr const char* kFirstFrameLogLine = "WindowShell: first frame shown";
+
     struct Options {
         int scale = 0;        // pixels per point at the start; 0: the largest that fits the monitor
         std::string title;    // the window's title

@@ -2,6 +2,7 @@
 // sound of a press, and the real window under the display showing what headless shows.
 
 #include "platform/graphics/Image.h"
+#include "platform/shell/WindowShell.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +345,14 @@ TEST_F(WindowTest, TheWindowShowsWhatHeadlessShowsAndTakesClicksAsTouches) {
     ASSERT_FALSE(windowWeird.isNull()) << "the click did not press the button";
     EXPECT_LT(pictureDifference(windowWeird, headlessWeird.cropped(Rect(0, 20, 320, 412))), 0.002);
     EXPECT_FALSE(waitFor(normal, 3).isNull()) << "back to normal after 1.5 s";
+
+    // The first frame the window presented is logged, for timing a launch; later frames are not.
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+    ASSERT_NE(waitForExit(15), -1);
+    std::string errors = windowStderr();
+    size_t first = errors.find(platform::WindowShell::kFirstFrameLogLine);
+    EXPECT_NE(first, std::string::npos) << errors;
+    EXPECT_EQ(errors.find(platform::WindowShell::kFirstFrameLogLine, first + 1), std::string::npos) << errors;
 }
 
 } // namespace
