@@ -1,11 +1,11 @@
 // tapvert-banner-host: the smallest application that shows Tapvert ads. One screen with a
 // title, and the ad banner at its bottom from its first ad on, refreshed every minute. The
-// README's "Using the ad library" section is taken from this file.
+// README's "Using the ad library" section shows the class between the [sample] marks, word for
+// word (a test checks).
 //
 //   tapvert-banner-host URL                          in a window (URL: the ad server)
 //   tapvert-banner-host URL --headless --script FILE without a display
 
-// [sample]
 #include "ads/core/TapvertAdServers.h"
 #include "ads/core/TapvertDelegate.h"
 #include "ads/core/TapvertView.h"
@@ -18,6 +18,7 @@
 
 #include <memory>
 
+// [sample]
 // The host is both the application's delegate and the ad library's publisher delegate.
 class BannerHost : public platform::ApplicationDelegate,
                    public tapvert::TapvertDelegate,
@@ -56,7 +57,7 @@ public:
     }
 
 private:
-    // Members go in reverse order: the window (and the views in it) before the banner.
+    // Destroyed last to first: the window (and the views in it) goes before the banner.
     std::shared_ptr<tapvert::TapvertView> banner_;
     std::shared_ptr<platform::Window> window_;
     std::shared_ptr<platform::Timer> refresh_;

@@ -1,5 +1,5 @@
-// The README's ad library sample is the banner host example: it must build, and run as the
-// README says, showing the server's ad at the bottom of its screen in the colour its delegate
+// The README's ad library sample is the banner host example, shown word for word: it must
+// build, and run as the README says, showing the server's ad at the bottom of its screen in the colour its delegate
 // chose, and running on without one when the ad server cannot be reached.
 
 #include "platform/graphics/Image.h"
@@ -68,6 +68,24 @@ TEST_F(BannerHostTest, RunsOnWithoutABannerWhenNoServerAnswers) {
 
 TEST_F(BannerHostTest, RefusesAnAdServerThatIsNotAURL) {
     EXPECT_EQ(runAgainst("not a url"), 2);
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(BannerHostSampleTest, TheReadmeShowsTheExampleWordForWord) {
+    const std::string source = readFile(TOLLYWUMP_SOURCE_DIR "/examples/banner-host/BannerHost.cpp");
+    const std::string mark = "// [sample]\n";
+    size_t start = source.find(mark);
+    ASSERT_NE(start, std::string::npos);
+    start += mark.size();
+    size_t end = source.find(mark, start);
+    ASSERT_NE(end, std::string::npos);
+    const std::string sample = source.substr(start, end - start);
+    EXPECT_NE(readFile(TOLLYWUMP_SOURCE_DIR "/README.md").find("```cpp\n" + sample + "```\n"), std::string::npos)
+        << "README.md should show, between ```cpp and ```:\n" << sample;
 }
 
 } // namespace
