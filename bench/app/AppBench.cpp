@@ -31,6 +31,7 @@
 
 #include <glib.h>
 #include <malloc.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,11 +112,17 @@ pid_t spawnWithErrorPipe(const std::vector<std::string>& arguments, int& errorFd
     return started ? pid : -1;
 }
 
-// Reads `fd` until a line holds `text` or the stream ends; answers whether it came.
-bool readUntilLine(int fd, const std::string& text) {
+// Reads `fd` until a line holds `text`, the stream ends or `seconds` pass; answers whether it came.
+bool readUntilLine(int fd, const std::string& text, double seconds) {
+    const auto deadline = SteadyClock::now() + std::chrono::duration<double>(seconds);
     std::string pending;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    while (SteadyClock::now() < deadline) {
+        pollfd readable{fd, POLLIN, 0};
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+        if (::poll(&readable, 1, int(std::max<long long>(left.count(), 1))) <= 0) continue;
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) return false;
         pending.append(buffer, size_t(n));
         if (pending.find(text) != std::string::npos) return true;
         if (auto lastLine = pending.rfind('\n'); lastLine != std::string::npos) pending.erase(0, lastLine + 1);
@@ -149,7 +156,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
             state.SkipWithError("tollywump did not start");
             break;
         }
-        bool shown = readUntilLine(errorFd, WindowShell::kFirstFrameLogLine);
+        bool shown = readUntilLine(errorFd, WindowShell::kFirstFrameLogLine, 30);
         seconds.push_back(std::chrono::duration<double>(SteadyClock::now() - started).count());
         state.SetIterationTime(seconds.back());
         stopProgram(pid, errorFd);
