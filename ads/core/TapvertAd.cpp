@@ -510,6 +510,11 @@ void TapvertAd::receiveResponseForTesting(const json::JSONValue& response) {
     didFinishParsingAdData(response);
 }
 
+void TapvertAd::receiveClickAnswerForTesting(const std::string& body) {
+    setState(kStateClicking);
+    performClickWithData(body);
+}
+
 std::shared_ptr<TapvertAd> TapvertAd::loadedAdForTesting(const json::JSONDictionary& response,
                                                          platform::Image userImage, platform::Image actionImage,
                                                          std::weak_ptr<TapvertDelegate> delegate) {

@@ -137,6 +137,9 @@ public:
     // Handles `response` as if the ad server had sent it (the ad must be new); images and
     // icons are then fetched from the static-content server as usual.
     void receiveResponseForTesting(const json::JSONValue& response);
+    // Handles `body` as the server's answer to a click of this loaded ad: read and reported to
+    // the adDelegate on a later pass of the run loop, as a real answer is.
+    void receiveClickAnswerForTesting(const std::string& body);
     // An ad already loaded from `response`, with the given pictures and no network at all.
     static std::shared_ptr<TapvertAd> loadedAdForTesting(const json::JSONDictionary& response,
                                                          platform::Image userImage,

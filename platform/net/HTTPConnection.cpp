@@ -323,6 +323,12 @@ std::unique_ptr<HTTPConnection> HTTPConnection::start(const HTTPRequest& request
     return std::unique_ptr<HTTPConnection>(new HTTPConnection(std::move(state)));
 }
 
+void HTTPConnection::setProxyForTesting(const std::optional<std::string>& proxyURL) {
+    GObjectPtr<GProxyResolver> resolver;
+    if (proxyURL) resolver = GObjectPtr<GProxyResolver>::adopt(g_simple_proxy_resolver_new(proxyURL->c_str(), nullptr));
+    soup_session_set_proxy_resolver(sharedSession(), resolver ? resolver.get() : g_proxy_resolver_get_default());
+}
+
 HTTPConnection::~HTTPConnection() { cancel(); }
 
 void HTTPConnection::cancel() {

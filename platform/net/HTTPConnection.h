@@ -17,6 +17,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -37,6 +39,11 @@ public:
     // Starts the exchange. Null when the request cannot be made at all (a URL that is not
     // http or https, a method that is not a token); no callback follows then.
     static std::unique_ptr<HTTPConnection> start(const HTTPRequest& request, Client client);
+
+    // Sends every exchange from now on through the HTTP proxy at `proxyURL`
+    // ("http://127.0.0.1:PORT"), or directly again with nothing. For fuzzers and tests that
+    // follow addresses a server made up and must never reach a real host.
+    static void setProxyForTesting(const std::optional<std::string>& proxyURL);
 
     ~HTTPConnection();
     HTTPConnection(const HTTPConnection&) = delete;
