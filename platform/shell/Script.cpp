@@ -162,7 +162,7 @@ std::optional<Script> Script::parse(std::string_view source, ScriptError& error)
             if (syntax.textRequired && rest.empty()) return fail("missing argument; expected \"" + std::string(syntax.usage) + "\"");
             command.text = std::string(rest);
             if (syntax.kind == Kind::Key && !isScriptKeyName(command.text))
-                return fail("unknown key \"" + command.text + "\"; expected Return, Escape, BackSpace or Tab");
+                return fail("unknown key " + quoted(command.text) + "; expected Return, Escape, BackSpace or Tab");
         } else {
             auto arguments = words(rest);
             size_t expected = size_t(syntax.coordinates) + (syntax.seconds ? 1 : 0);

@@ -83,6 +83,7 @@ TEST(ScriptTest, ErrorsNameTheLineAndTheProblem) {
         {"\n\n\nscreenshot   ", 4, "missing argument; expected \"screenshot PATH\""},
         {"type", 1, "missing argument; expected \"type TEXT\""},
         {"key Enter", 1, "unknown key \"Enter\"; expected Return, Escape, BackSpace or Tab"},
+        {"key \x1B]0;pwned\x07", 1, "unknown key \"\\x1B]0;pwned\\x07\"; expected Return, Escape, BackSpace or Tab"},
         {"key", 1, "missing argument; expected \"key Return|Escape|BackSpace|Tab\""},
     };
     for (const auto& c : cases) {
