@@ -39,6 +39,9 @@ AffineTransform fromCairo(const cairo_matrix_t& m) {
     return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
 }
 
+// The image surface an owning context draws into, kept with the cairo context.
+const cairo_user_data_key_t kImageSurfaceKey{};
+
 std::shared_ptr<cairo_t> adoptCairo(cairo_t* cr) {
     return std::shared_ptr<cairo_t>(cr, cairo_destroy);
 }
@@ -51,6 +54,8 @@ GraphicsContext::GraphicsContext(Size size, double scale)
     int height = std::max(0, static_cast<int>(std::ceil(size.height * scale_ - 1e-9)));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_ = adoptCairo(cairo_create(surface));
+    cairo_set_user_data(cairo_.get(), &kImageSurfaceKey, cairo_surface_reference(surface),
+                        reinterpret_cast<cairo_destroy_func_t>(cairo_surface_destroy));
     cairo_surface_destroy(surface);  // the context holds it
     cairo_scale(cairo_.get(), scale_, scale_);
     baseInverse_ = AffineTransform::scale(1 / scale_, 1 / scale_);
@@ -88,14 +93,21 @@ void GraphicsContext::popState() {
 Image GraphicsContext::makeImage() const {
     if (!ownsImage_)
         return {};
-    cairo_surface_t* target = cairo_get_target(cairo_.get());
+    // Our own surface, not cairo_get_target(): once a drawing has put the context in an error
+    // state (a non-finite or singular transform), the target it answers is an empty stand-in,
+    // while the pixels drawn before are still there.
+    auto* target = static_cast<cairo_surface_t*>(cairo_get_user_data(cairo_.get(), &kImageSurfaceKey));
+    if (!target)
+        return {};
     cairo_surface_flush(target);
     int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     int stride = cairo_image_surface_get_stride(target);
-    if (cairo_surface_status(copy) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_stride(copy) == stride) {
-        std::memcpy(cairo_image_surface_get_data(copy), cairo_image_surface_get_data(target),
-                    static_cast<size_t>(stride) * height);
+    unsigned char* from = cairo_image_surface_get_data(target);
+    unsigned char* to = cairo_image_surface_get_data(copy);
+    if (cairo_surface_status(copy) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_stride(copy) == stride && from &&
+        to) {
+        std::memcpy(to, from, static_cast<size_t>(stride) * height);
         cairo_surface_mark_dirty(copy);
     }
     Image image = Image::fromSurface(copy, scale_);

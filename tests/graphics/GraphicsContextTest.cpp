@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using platform::ArcDirection;
 using platform::Color;
@@ -294,4 +295,25 @@ TEST(GraphicsContextTest, ScaleTwoDrawsInPointsWithTwiceThePixels) {
     // The snapshot does not change with later drawing.
     context.fillRect({0, 0, 30, 20});
     EXPECT_TRUE(colorNear(image.pixelColor(0, 0), kClear));
+}
+
+TEST(GraphicsContextTest, SnapshotKeepsWhatWasDrawnBeforeABrokenTransformAndAnEmptyContextHasOne) {
+    // A non-finite or singular transform puts cairo's context in a lasting error state; what
+    // was drawn before stays in the snapshot, at its full size.
+    for (double broken : {std::numeric_limits<double>::infinity(), 0.0}) {
+        SCOPED_TRACE(broken);
+        GraphicsContext context(Size{20, 10}, 1.0);
+        context.setFillColor(kRed);
+        context.fillRect({0, 0, 10, 10});
+        context.scaleBy(broken, broken);
+        context.fillRect({0, 0, 20, 10});
+        Image image = context.makeImage();
+        ASSERT_EQ(image.pixelWidth(), 20);
+        ASSERT_EQ(image.pixelHeight(), 10);
+        EXPECT_TRUE(colorNear(image.pixelColor(5, 5), kRed));
+        EXPECT_TRUE(colorNear(image.pixelColor(15, 5), kClear));
+    }
+    // No pixels at all: an empty image, and nothing copied from nowhere.
+    GraphicsContext empty(Size{0, 0}, 1.0);
+    EXPECT_EQ(empty.makeImage().pixelWidth(), 0);
 }
