@@ -83,7 +83,8 @@ GObjectPtr<PangoLayout> makeLayout(PangoContext* context, const std::string& tex
         pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
         pango_layout_set_width(layout.get(), pangoWidth);
         // As many whole lines as the height holds, at least one.
-        int lines = height < 0 ? 1 : std::max(1, static_cast<int>(std::floor(height / font.lineHeight() + 1e-6)));
+        int lines = height < 0 ? 1
+                              : std::max(1, static_cast<int>(std::min(std::floor(height / font.lineHeight() + 1e-6), 1e6)));
         pango_layout_set_height(layout.get(), -lines);
         pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
         break;

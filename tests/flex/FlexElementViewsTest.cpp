@@ -3,12 +3,16 @@
 
 #include "ads/flex/TapvertGradientView.h"
 #include "ads/flex/TapvertImageView.h"
+#include "ads/flex/TapvertLabelView.h"
+#include "platform/graphics/Font.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/GraphicsContext.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace platform;
 using tapvert::TapvertGradientView;
@@ -132,3 +136,31 @@ TEST(PlainImage, FillsItsBoundsWithThePicture) {
 }
 
 } // namespace
+
+// A label of two lines wraps its text onto the second line and truncates what the two cannot
+// hold; a label of one line keeps to one.
+TEST(LabelLines, TwoLinesWrapTheTextWhereOneLineTruncatesIt) {
+    // The lines of ink: runs of rows with a dark pixel, as [first, last] rows.
+    auto inkLines = [](int lines, const std::string& text) {
+        auto label = std::make_shared<tapvert::TapvertLabelView>(Rect(0, 0, 230, 36));
+        label->setFont(Font::boldSystemFont(13));
+        label->setText(text);
+        label->setNumberOfLines(lines);
+        label->setAdjustsFontSizeToFitWidth(true);
+        Image image = picture(label);
+        std::vector<std::pair<int, int>> runs;
+        for (int y = 0; y < 36; ++y) {
+            bool ink = false;
+            for (int x = 0; x < 230 && !ink; ++x) ink = image.pixelColor(x, y).red < 0.5;
+            if (!ink) continue;
+            if (!runs.empty() && runs.back().second == y - 1) runs.back().second = y;
+            else runs.push_back({y, y});
+        }
+        return runs;
+    };
+    const std::string twoLines = "Tollywump Pro: twice the noise! Tap to read more.";
+    EXPECT_EQ(inkLines(2, twoLines).size(), 2u);
+    EXPECT_EQ(inkLines(2, twoLines + " " + twoLines + " " + twoLines).size(), 2u) << "the rest is cut off";
+    EXPECT_EQ(inkLines(1, twoLines).size(), 1u);
+    EXPECT_EQ(inkLines(0, twoLines).size(), 2u) << "0: as many lines as the text needs";
+}

@@ -50,10 +50,22 @@ void Label::setMinimumFontSize(double size) {
     setNeedsDisplay();
 }
 
+LineBreakMode Label::linesBreakMode() const {
+    if (numberOfLines_ == 1) return lineBreakMode_;
+    // Over several lines the text wraps; a truncating mode truncates the last line, and clipping
+    // clips it: measured and drawn the same way, or the measure would keep the text to one line.
+    switch (lineBreakMode_) {
+    case LineBreakMode::WordWrap:
+    case LineBreakMode::CharacterWrap: return lineBreakMode_;
+    case LineBreakMode::Clip: return LineBreakMode::WordWrap;
+    default: return LineBreakMode::WordWrapTruncatingTail;
+    }
+}
+
 Size Label::textSize(const Font& font, double width) const {
     if (numberOfLines_ == 1) return font.sizeOf(text_, width, lineBreakMode_);
     double height = numberOfLines_ == 0 ? std::numeric_limits<double>::max() / 4 : font.lineHeight() * numberOfLines_;
-    return font.sizeOf(text_, Size{width, height}, lineBreakMode_);
+    return font.sizeOf(text_, Size{width, height}, linesBreakMode());
 }
 
 Font Label::fontForDrawing() const {
@@ -82,8 +94,7 @@ void Label::drawRect(GraphicsContext& context, const Rect&) {
     double height = std::min(used.height, area.height());
     Rect textRect(area.minX(), area.minY() + (area.height() - height) / 2, area.width(), height);
     context.setFillColor(textColor_);
-    LineBreakMode mode = numberOfLines_ == 1 ? lineBreakMode_ : LineBreakMode::WordWrap;
-    context.drawText(text_, textRect, font, mode, alignment_);
+    context.drawText(text_, textRect, font, linesBreakMode(), alignment_);
 }
 
 } // namespace platform

@@ -33,6 +33,7 @@ public:
 
     // The font a draw would use now (smaller than font() when shrunk to fit).
     Font fontForDrawing() const;
+    LineBreakMode linesBreakMode() const;
     Size sizeThatFits(Size size) const override;
     std::string accessibilityLabel() const override { return text_; }
     void drawRect(GraphicsContext& context, const Rect& rect) override;
