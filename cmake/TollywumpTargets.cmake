@@ -5,7 +5,7 @@
 # A GoogleTest binary registered with CTest, test by test. ENVIRONMENT_MODIFICATION takes
 # CTest's operations, e.g. DISPLAY=unset: for a test that must run without a display. With the
 # label `display` its tests run with an X display (the caller's, or an Xvfb the `display`
-# fixture starts; see tests/CMakeLists.txt).
+# fixture starts; see tests/CMakeLists.txt), one such test at a time.
 function(tollywump_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;ENVIRONMENT_MODIFICATION" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -25,7 +25,9 @@ function(tollywump_test name)
     # CTest runs each test through the emulator, which gives it the display.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
       "${CMAKE_SOURCE_DIR}/tests/support/test-display;run;${CMAKE_BINARY_DIR}/tests/display")
-    list(APPEND props FIXTURES_REQUIRED display)
+    # One at a time: windows on a shared screen cover each other, take each other's focus
+    # and spoil each other's screen grabs and synthetic clicks.
+    list(APPEND props FIXTURES_REQUIRED display RESOURCE_LOCK x-display)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
   if(T_LABELS)
