@@ -153,14 +153,15 @@ std::shared_ptr<platform::BarButtonItem> TapvertBrowserController::barButtonItem
     const std::string& imageName, const std::string& disabledImageName, bool isEnabled, std::function<void()> action) {
     const std::string& name = isEnabled ? imageName : disabledImageName;
     platform::Image image = TapvertImageCache::sharedCache()->fetchImageNamed(name);
+    std::string words = imageName;
+    if (!words.empty()) words[0] = char(std::toupper(static_cast<unsigned char>(words[0])));
     std::shared_ptr<platform::BarButtonItem> item;
     if (image) {
         item = platform::BarButtonItem::withImage(image, platform::BarButtonItemStyle::Plain, std::move(action));
+        item->setAccessibilityLabel(words);
     } else {
         // Icons that never arrived: the button still works, with its name in words.
-        std::string title = imageName;
-        if (!title.empty()) title[0] = char(std::toupper(static_cast<unsigned char>(title[0])));
-        item = platform::BarButtonItem::withTitle(title, platform::BarButtonItemStyle::Plain, std::move(action));
+        item = platform::BarButtonItem::withTitle(words, platform::BarButtonItemStyle::Plain, std::move(action));
     }
     item->setEnabled(isEnabled);
     return item;

@@ -30,7 +30,7 @@ constexpr guint kDamageSnapshotDelayMs = 50;
 // How long, in real time, a headless tap holds the run loop for the page's reaction: at most
 // kInputReactionMs, or until kAfterDecisionMs after the page asks about a navigation (by then
 // an allowed load has started and holds the loop itself).
-constexpr guint kInputReactionMs = 1000;
+constexpr guint kInputReactionMs = 2000; // generous: a loaded machine may take a second to react
 constexpr guint kAfterDecisionMs = 250;
 
 WebNavigationType navigationTypeFrom(WebKitNavigationType type) {
@@ -647,12 +647,18 @@ void WebView::reload() {
     webkit_web_view_reload(impl_->web.get());
 }
 
+// Going through the history is a load we were asked for, as a reload is: headless, virtual time
+// waits for it.
 void WebView::goBack() {
-    if (impl_->web && webkit_web_view_can_go_back(impl_->web.get())) webkit_web_view_go_back(impl_->web.get());
+    if (!impl_->web || !webkit_web_view_can_go_back(impl_->web.get())) return;
+    impl_->loadRequested(60.0);
+    webkit_web_view_go_back(impl_->web.get());
 }
 
 void WebView::goForward() {
-    if (impl_->web && webkit_web_view_can_go_forward(impl_->web.get())) webkit_web_view_go_forward(impl_->web.get());
+    if (!impl_->web || !webkit_web_view_can_go_forward(impl_->web.get())) return;
+    impl_->loadRequested(60.0);
+    webkit_web_view_go_forward(impl_->web.get());
 }
 
 bool WebView::canGoBack() const { return impl_->web && webkit_web_view_can_go_back(impl_->web.get()); }

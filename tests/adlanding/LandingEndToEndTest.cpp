@@ -83,6 +83,12 @@ TEST_F(LandingEndToEndTest, UrlAdOpensTheBrowserWhoseLinksFollowThePolicyAndDone
                           "tap 50 274\n"   // Another page
                           "wait 0.5\n"
                           "expect-label Tollywump Pro, page 2\n"
+                          "tap-label Back\n"  // the toolbar's picture buttons answer to their names
+                          "wait 0.5\n"
+                          "expect-label Tollywump Pro\n"
+                          "tap-label Forward\n"
+                          "wait 0.5\n"
+                          "expect-label Tollywump Pro, page 2\n"
                           "tap-label Done\n"
                           "wait 0.2\n"
                           "screenshot fading.png\n"

@@ -28,7 +28,7 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(const std::string& title
 }
 
 std::string BarButtonItem::label() const {
-    if (!systemItem_) return title_;
+    if (!systemItem_) return title_.empty() ? accessibilityLabel_ : title_;
     switch (*systemItem_) {
     case BarButtonSystemItem::Done: return "Done";
     case BarButtonSystemItem::Cancel: return "Cancel";

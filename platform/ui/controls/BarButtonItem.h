@@ -54,8 +54,10 @@ public:
     bool isSpace() const { return isFlexibleSpace() || systemItem_ == BarButtonSystemItem::FixedSpace; }
 
     // What the item shows or stands for in words: its title, the system item's text ("Done")
-    // or the name of its symbol ("Refresh", "Stop", "Action"); empty for spaces and images.
+    // or the name of its symbol ("Refresh", "Stop", "Action"); for an image, the words given
+    // with setAccessibilityLabel; empty for spaces.
     std::string label() const;
+    void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
     // Runs the action when the item is enabled.
     void perform() const;
 
@@ -65,6 +67,7 @@ private:
     std::optional<BarButtonSystemItem> systemItem_;
     Image image_;
     std::string title_;
+    std::string accessibilityLabel_;
     BarButtonItemStyle style_ = BarButtonItemStyle::Plain;
     bool enabled_ = true;
     Action action_;
