@@ -6,6 +6,7 @@
 
 #include "tests/ads/AdTestEnvironment.h"
 
+#include "ads/core/TapvertAdServers.h"
 #include "ads/core/TapvertLocalizer.h"
 #include "ads/landing/TapvertBrowserController.h"
 #include "ads/landing/TapvertCanvasController.h"
@@ -235,4 +236,17 @@ TEST_F(WebDestinationsTest, CanvasReceivesItsContentAndObeysOnlyItsOwnPage) {
     loop().advance(0.81);
     EXPECT_FALSE(canvas->modalWindow());
     EXPECT_TRUE(hostWindow->isKeyWindow());
+}
+
+TEST_F(WebDestinationsTest, CanvasWhosePageCannotLoadClosesAtOnceWithoutAnAlert) {
+    tapvert::TapvertAdServers::setStaticContentBaseURL("http://127.0.0.1:" +
+                                                       std::to_string(testsupport::closedLoopbackPort()));
+    canvas = TapvertCanvasController::create();
+    canvas->presentCanvasFromView(banner, *platform::URL::parse(page("/static/pages/canvas-content.html?ad=7")), "T");
+    ASSERT_TRUE(waitFor([&] { return !canvas->modalWindow() || !canvas->canvas() || !canvas->canvas()->initialLoad(); }));
+    loop().advance(0.81);
+    EXPECT_FALSE(canvas->modalWindow()) << "closed";
+    EXPECT_TRUE(hostWindow->isKeyWindow()) << "the screen given back";
+    EXPECT_THAT(alertMessages(), IsEmpty());
+    EXPECT_THAT(app().openedURLs(), IsEmpty());
 }
