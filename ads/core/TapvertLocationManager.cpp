@@ -126,7 +126,7 @@ void TapvertLocationManager::setLastUpdated(std::optional<platform::Date> date) 
 
 void TapvertLocationManager::writeLocationStringToCache() {
     std::optional<std::string> text = locationString();
-    if (text) platform::FileSystem::writeFileAtomically(locationCachePath(), *text);
+    if (text) platform::FileSystem::writeFileAtomically(locationCachePath(), *text, 0600); // where the user is
     setLastUpdated(platform::Date::now());
 }
 

@@ -107,7 +107,8 @@ bool VCardFileAddressBook::save(Error& error) {
     for (const auto& piece : pieces_) text += piece.chunk.text;
     auto slash = path_.rfind('/');
     if (slash != std::string::npos && slash > 0) FileSystem::createDirectories(path_.substr(0, slash));
-    if (!FileSystem::writeFileAtomically(path_, text)) {
+    // People's names, numbers and addresses: for the user's eyes only.
+    if (!FileSystem::writeFileAtomically(path_, text, 0600)) {
         error = Error::withDescription(kErrorDomain, kWriteFailed, "cannot write the address book " + path_);
         return false;
     }

@@ -85,11 +85,15 @@ std::optional<std::string> FileSystem::readFile(const std::string& path) {
     return std::string(contents, length);
 }
 
-bool FileSystem::writeFileAtomically(const std::string& path, std::string_view contents) {
+bool FileSystem::writeFileAtomically(const std::string& path, std::string_view contents, int mode) {
     std::string temporary = path + ".XXXXXX";
-    int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0644);
+    int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, mode);
     if (fd < 0) return false;
-    bool ok = writeAll(fd, contents) && ::fsync(fd) == 0;
+    // Whoever narrowed or widened the file's permissions meant it: the new content keeps them.
+    struct stat existing;
+    bool ok = true;
+    if (::stat(path.c_str(), &existing) == 0) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+    ok = ok && writeAll(fd, contents) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (!ok) {
         ::unlink(temporary.c_str());

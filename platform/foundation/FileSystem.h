@@ -28,7 +28,8 @@ public:
     static bool isDirectory(const std::string& path);
     static std::optional<Date> modificationDate(const std::string& path);
     static std::optional<std::string> readFile(const std::string& path);
-    static bool writeFileAtomically(const std::string& path, std::string_view contents);
+    // A new file gets `mode` (less the umask); a replaced file keeps its own permissions.
+    static bool writeFileAtomically(const std::string& path, std::string_view contents, int mode = 0644);
     static bool removeFile(const std::string& path);
     // Plain names (no "." or ".."), in no particular order; empty when unreadable.
     static std::vector<std::string> listDirectory(const std::string& path);

@@ -245,6 +245,15 @@ TEST_F(VCardFileStoreTest, SavingReplacesTheFileAtOnceNeverHalfWritten) {
     EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 1) << "no temporary left";
 }
 
+TEST_F(VCardFileStoreTest, ANewAddressBookIsReadableByTheUserAlone) {
+    AddressBookRecord record;
+    record.kind = RecordKind::Organization;
+    record.organization = "Tollywump Pizza";
+    Error error;
+    ASSERT_TRUE(add(record, error));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(VCardFileStoreTest, TenThousandNumbersAndABigPictureComeThroughWhole) {
     AddressBookRecord record;
     record.kind = RecordKind::Organization;

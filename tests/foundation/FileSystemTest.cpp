@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,4 +75,20 @@ TEST_F(FileSystemTest, ACrashBetweenWriteAndRenameLeavesTheOldContents) {
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 3) << "the child died inside the window";
     EXPECT_EQ(FileSystem::readFile(target), "old contents");
+}
+
+TEST_F(FileSystemTest, ANewFileTakesTheModeAskedForAndAReplacedFileKeepsItsOwn) {
+    auto permissions = [](const std::string& file) {
+        struct stat status {};
+        return ::stat(file.c_str(), &status) == 0 ? int(status.st_mode & 0777) : -1;
+    };
+    const mode_t oldMask = ::umask(022);
+    ASSERT_TRUE(FileSystem::writeFileAtomically(path("private"), "a", 0600));
+    EXPECT_EQ(permissions(path("private")), 0600);
+    ASSERT_TRUE(FileSystem::writeFileAtomically(path("shared"), "a"));
+    EXPECT_EQ(permissions(path("shared")), 0644);
+    ASSERT_EQ(::chmod(path("shared").c_str(), 0640), 0);
+    ASSERT_TRUE(FileSystem::writeFileAtomically(path("shared"), "b"));
+    EXPECT_EQ(permissions(path("shared")), 0640) << "the user's choice is kept";
+    ::umask(oldMask);
 }
