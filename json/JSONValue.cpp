@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
+#include "json/NodeArena.h"
 #include "json/Unicode.h"
 
 namespace json {
@@ -46,6 +48,21 @@ template <typename Payload>
 struct JSONValue::PayloadNode : JSONValue::Node {
     explicit PayloadNode(Payload&& value) : payload(std::move(value)) {}
     const Payload payload;
+
+    static PayloadNode* create(Payload&& value) {
+        static_assert(sizeof(PayloadNode) <= NodeArena::kMaxNodeSize);
+        std::uint32_t offset = 0;
+        void* memory = NodeArena::allocate(sizeof(PayloadNode), offset);
+        auto* node = new (memory) PayloadNode(std::move(value));  // moving a payload never throws
+        node->blockOffset = offset;
+        return node;
+    }
+    static void destroy(Node* base) noexcept {
+        auto* node = static_cast<PayloadNode*>(base);
+        const std::uint32_t offset = node->blockOffset;
+        node->~PayloadNode();
+        NodeArena::deallocate(node, offset);
+    }
 };
 
 template <typename Payload>
@@ -56,10 +73,21 @@ const Payload& JSONValue::payload() const {
 template <typename Payload>
 JSONValue JSONValue::make(Kind kind, Payload&& payload) {
     JSONValue value;
-    value.node_ = new PayloadNode<Payload>(std::move(payload));
+    value.node_ = PayloadNode<Payload>::create(std::move(payload));
     value.kind_ = kind;
     return value;
 }
+
+namespace {
+
+// Asks for the nodes of a container's elements at once before they are freed one by one: they
+// are spread over memory, and each would otherwise be waited for in turn.
+template <typename Range, typename Element>
+void prefetchAll(const Range& range, Element element) {
+    for (const auto& item : range) element(item).prefetch();
+}
+
+} // namespace
 
 void JSONValue::release() noexcept {
     // The only reference needs no atomic write: no other thread can be copying it.
@@ -68,10 +96,16 @@ void JSONValue::release() noexcept {
         return;
     }
     switch (kind_) {
-    case Kind::String: delete static_cast<PayloadNode<std::u16string>*>(node_); break;
-    case Kind::Array: delete static_cast<PayloadNode<JSONArray>*>(node_); break;
-    case Kind::Dictionary: delete static_cast<PayloadNode<JSONDictionary>*>(node_); break;
-    case Kind::Data: delete static_cast<PayloadNode<std::string>*>(node_); break;
+    case Kind::String: PayloadNode<std::u16string>::destroy(node_); break;
+    case Kind::Array:
+        prefetchAll(payload<JSONArray>(), [](const JSONValue& v) -> const JSONValue& { return v; });
+        PayloadNode<JSONArray>::destroy(node_);
+        break;
+    case Kind::Dictionary:
+        prefetchAll(payload<JSONDictionary>(), [](const JSONDictionary::Entry& e) -> const JSONValue& { return e.second; });
+        PayloadNode<JSONDictionary>::destroy(node_);
+        break;
+    case Kind::Data: PayloadNode<std::string>::destroy(node_); break;
     default: break;
     }
 }

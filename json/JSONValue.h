@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -141,9 +142,11 @@ public:
 
 private:
     // Strings, arrays, dictionaries and data live in a reference-counted node of their own
-    // (defined in the .cpp); copies share it. Counting is atomic: values cross threads.
+    // (defined in the .cpp) cut from a NodeArena block; copies share it. Counting is atomic:
+    // values cross threads.
     struct Node {
-        std::atomic<long> references{1};
+        std::atomic<std::uint32_t> references{1};
+        std::uint32_t blockOffset = 0;  // where NodeArena finds the node's block
     };
     template <typename Payload>
     struct PayloadNode;
