@@ -1,5 +1,6 @@
 #include "json/DataScanner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
@@ -30,16 +31,60 @@ double strtodInCLocale(const std::string& text) {
     return strtod_l(text.c_str(), nullptr, cLocale);
 }
 
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
+constexpr int kMaxExactDigits = 19;  // any 19 digits fit in 64 bits
+
+bool isDigitByte(std::uint8_t c) { return c >= '0' && c <= '9'; }
+bool isDefaultDoubleByte(std::uint8_t c) { return isDigitByte(c) || c == '-' || c == '.' || c == 'e' || c == 'E'; }
+
+// The usual number in one pass, for scanners with the default doubleCharacters(): a run from `p`
+// that is wholly of the form -digits[.digits][(e|E)[-]digits] and exactly representable (see
+// exactlyRepresentable()), valued as valueOfNumberRun() would value it; `runEnd` gets its end.
+// None for anything else, which then takes the general way.
+std::optional<double> shortExactNumber(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t*& runEnd) {
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    const std::uint8_t* const integer = p;
+    std::uint64_t digits = 0;
+    while (p < end && isDigitByte(*p)) digits = digits * 10 + (*p++ - '0');
+    if (p == integer) return std::nullopt;
+    std::ptrdiff_t count = p - integer;
+    int exponent = 0;
+    if (p < end && *p == '.') {
+        const std::uint8_t* const fraction = ++p;
+        while (p < end && isDigitByte(*p)) digits = digits * 10 + (*p++ - '0');
+        if (p == fraction) return std::nullopt;
+        count += p - fraction;
+        exponent = -static_cast<int>(std::min<std::ptrdiff_t>(p - fraction, 1000));
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negativeExponent = p < end && *p == '-';
+        if (negativeExponent) ++p;
+        const std::uint8_t* const written = p;
+        int value = 0;
+        for (; p < end && isDigitByte(*p); ++p) {
+            if (value <= 100) value = value * 10 + (*p - '0');  // beyond that it is out of range anyway
+        }
+        if (p == written) return std::nullopt;
+        exponent += negativeExponent ? -value : value;
+    }
+    // The run goes on past the form ("1-2", "1.2.3"): the general way finds its readable part.
+    if (p < end && isDefaultDoubleByte(*p)) return std::nullopt;
+    if (count > kMaxExactDigits || digits > kLargestExactInteger || exponent < -22 || exponent > 22) return std::nullopt;
+    double value = static_cast<double>(digits);
+    value = exponent < 0 ? value / kPowersOfTen[-exponent] : value * kPowersOfTen[exponent];
+    runEnd = p;
+    return negative ? -value : value;
+}
+
 // The value of a run of the form -digits[.digits][(e|E)[-]digits] when its digits make an
 // integer of at most 2^53 and its power of ten is at most 10^22 either way: both are then exact
 // doubles, and one multiplication or division rounds correctly, so the result is the one
 // from_chars gives, without its general algorithm. None for every other run.
 std::optional<double> exactlyRepresentable(std::string_view run) {
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
-    constexpr int kMaxDigits = 19;  // any 19 digits fit in 64 bits
     const char* p = run.data();
     const char* const end = p + run.size();
     const bool negative = p < end && *p == '-';
@@ -51,7 +96,7 @@ std::optional<double> exactlyRepresentable(std::string_view run) {
     if (p < end && *p == '.') {
         for (++p; p < end && isDigit(*p); ++p, ++count, --exponent) digits = digits * 10 + static_cast<unsigned>(*p - '0');
     }
-    if (count > kMaxDigits || digits > kLargestExactInteger) return std::nullopt;
+    if (count > kMaxExactDigits || digits > kLargestExactInteger) return std::nullopt;
     if (p < end) {  // the exponent: 'e' or 'E', then [-]digits
         ++p;
         const bool negativeExponent = *p == '-';
@@ -183,7 +228,20 @@ double DataScanner::valueOfNumberRun(std::string_view run) {
     return value;
 }
 
+void DataScanner::setDoubleCharacters(CharacterSet characters) {
+    doubleCharacters_ = characters;
+    defaultDoubleCharacters_ = characters == defaultDoubleCharacters();
+}
+
 bool DataScanner::scanNumber(double* into) {
+    if (defaultDoubleCharacters_) {
+        const std::uint8_t* runEnd = nullptr;
+        if (const auto value = shortExactNumber(current_, end_, runEnd)) {
+            if (into) *into = *value;
+            current_ = runEnd;
+            return true;
+        }
+    }
     const std::uint8_t* run = current_;
     while (run < end_ && doubleCharacters_.contains(*run)) ++run;
     if (run == current_) return false;

@@ -50,7 +50,7 @@ public:
     bool isAtEnd() const { return current_ >= end_; }
 
     const CharacterSet& doubleCharacters() const { return doubleCharacters_; }
-    void setDoubleCharacters(CharacterSet characters) { doubleCharacters_ = characters; }
+    void setDoubleCharacters(CharacterSet characters);
 
     // The byte at the position, consuming nothing. At the end: 0, which no grammar rule looks for.
     std::uint16_t currentCharacter() const { return current_ < end_ ? *current_ : 0; }
@@ -102,6 +102,7 @@ protected:
 
 private:
     CharacterSet doubleCharacters_;
+    bool defaultDoubleCharacters_ = true;  // numbers may take the one-pass path of scanNumber()
 };
 
 } // namespace json

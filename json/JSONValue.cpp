@@ -50,7 +50,7 @@ struct JSONValue::PayloadNode : JSONValue::Node {
     const Payload payload;
 
     static PayloadNode* create(Payload&& value) {
-        static_assert(sizeof(PayloadNode) <= NodeArena::kMaxNodeSize);
+        static_assert(sizeof(PayloadNode) <= NodeArena::kMaxArenaSize);
         std::uint32_t offset = 0;
         void* memory = NodeArena::allocate(sizeof(PayloadNode), offset);
         auto* node = new (memory) PayloadNode(std::move(value));  // moving a payload never throws
@@ -269,7 +269,7 @@ void JSONDictionary::assignPairs(Entry* pairs, std::size_t count) {
             std::stable_sort(order, order + count, keyLess);
         }
     }
-    std::vector<Entry> sorted;
+    Entries sorted;
     sorted.reserve(count);
     for (std::size_t i = 0; i < count;) {
         std::size_t last = i;

@@ -9,7 +9,8 @@
 //   - boolean    : true or false, kept apart from numbers (a boolean never equals a number).
 //   - number     : a double, integers included.
 //   - string     : UTF-16 code units (std::u16string), lone surrogates and NULs kept as read.
-//   - array      : JSONArray, an ordered std::vector<JSONValue>.
+//   - array      : JSONArray, an ordered std::vector of JSONValue (its storage comes from
+//                  NodeArena, as the value's own node does).
 //   - dictionary : JSONDictionary, string keys to values, kept in ascending order of the keys'
 //                  UTF-16 code units (the order the serializer writes them in).
 //   - data       : a byte buffer (UTF-8 text); the serializer writes it as a string, the reader
@@ -25,6 +26,7 @@
 // never fails. Use the is...()/as...() forms where the kind matters.
 
 #include <atomic>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -36,11 +38,13 @@
 #include <utility>
 #include <vector>
 
+#include "json/NodeArena.h"
+
 namespace json {
 
 class JSONValue;
 class JSONDictionary;
-using JSONArray = std::vector<JSONValue>;
+using JSONArray = std::vector<JSONValue, NodeAllocator<JSONValue>>;
 
 class JSONValue {
 public:
@@ -171,12 +175,19 @@ private:
 class JSONDictionary {
 public:
     using Entry = std::pair<std::u16string, JSONValue>;
-    using const_iterator = std::vector<Entry>::const_iterator;
+    using Entries = std::vector<Entry, NodeAllocator<Entry>>;
+    using const_iterator = Entries::const_iterator;
 
     JSONDictionary() = default;
     // Builds from pairs in any order. As when reading a document, a later pair with an equal key
     // replaces the earlier one, and a pair whose value is none removes the key.
     explicit JSONDictionary(std::vector<Entry> pairs);
+    // The same from entries() of another dictionary (a template, so that a braced list still
+    // means the form above).
+    template <std::same_as<Entries> Pairs>
+    explicit JSONDictionary(Pairs pairs) {
+        assignPairs(pairs.data(), pairs.size());
+    }
     // Convenience for code that builds dictionaries: UTF-8 keys, same rules as above.
     JSONDictionary(std::initializer_list<std::pair<std::string_view, JSONValue>> pairs);
 
@@ -184,7 +195,7 @@ public:
     bool empty() const { return entries_.empty(); }
     const_iterator begin() const { return entries_.begin(); }
     const_iterator end() const { return entries_.end(); }
-    const std::vector<Entry>& entries() const { return entries_; }
+    const Entries& entries() const { return entries_; }
 
     // Null when the key is absent. A key present with the null value gives a pointer to null.
     const JSONValue* find(std::u16string_view key) const;
@@ -211,7 +222,7 @@ private:
     // of each key and dropping the ones whose value is none.
     void assignPairs(Entry* pairs, std::size_t count);
 
-    std::vector<Entry> entries_;
+    Entries entries_;
 };
 
 } // namespace json

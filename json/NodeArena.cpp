@@ -2,31 +2,79 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 namespace json {
 
 namespace {
 
-// A block's header; its nodes follow.
+// A block's header; what is cut from it follows.
 //
-// `live` is biased while a thread fills the block: it starts at kFilling, each node freed takes
-// one off, and the filling thread, when it moves on, takes off kFilling less the number of nodes
-// it cut. So the count cannot reach zero while nodes may still be cut, and the filling thread
-// counts its nodes without an atomic operation each.
-struct alignas(NodeArena::kAlignment) Block {
+// `live` is biased while a thread fills the block: it starts at kFilling, each piece given back
+// takes one off, and the filling thread, when it moves on, takes off kFilling less the number of
+// pieces it cut. So the count cannot reach zero while pieces may still be cut, and the filling
+// thread counts its pieces without an atomic operation each.
+struct Block {
     static constexpr std::int64_t kFilling = std::int64_t{1} << 40;
     std::atomic<std::int64_t> live{kFilling};
+    Block* next = nullptr;  // in the pool of blocks for reuse
 };
 
-constexpr std::size_t kHeaderSize = sizeof(Block);
-static_assert(kHeaderSize % NodeArena::kAlignment == 0);
+constexpr std::size_t kHeaderSize = (sizeof(Block) + NodeArena::kAlignment - 1) & ~(NodeArena::kAlignment - 1);
+// What a buffer keeps before itself: its offset in its block.
+constexpr std::size_t kBufferPrefix = NodeArena::kAlignment;
+static_assert(kHeaderSize + NodeArena::kMaxArenaSize + kBufferPrefix <= NodeArena::kBlockSize);
 
-void releaseNodes(Block* block, std::int64_t count) noexcept {
-    if (block->live.fetch_sub(count, std::memory_order_acq_rel) == count) {
+// Blocks given back, for reuse: a document is freed and the next one read, block for block. At
+// most kKept are kept; a larger document's blocks go back to the heap. Never destroyed, so that
+// a thread ending after the program's statics are gone can still give blocks back.
+class BlockPool {
+public:
+    static constexpr std::size_t kKept = 512;  // 4 MB
+
+    static BlockPool& shared() {
+        static BlockPool* pool = new BlockPool;
+        return *pool;
+    }
+
+    Block* take() {
+        {
+            std::lock_guard lock(mutex_);
+            if (Block* block = free_) {
+                free_ = block->next;
+                --count_;
+                block->live.store(Block::kFilling, std::memory_order_relaxed);
+                return block;
+            }
+        }
+        void* memory = std::malloc(NodeArena::kBlockSize);
+        if (!memory) throw std::bad_alloc();
+        return new (memory) Block;
+    }
+
+    void give(Block* block) noexcept {
+        {
+            std::lock_guard lock(mutex_);
+            if (count_ < kKept) {
+                block->next = free_;
+                free_ = block;
+                ++count_;
+                return;
+            }
+        }
         block->~Block();
         std::free(block);
     }
+
+private:
+    std::mutex mutex_;
+    Block* free_ = nullptr;
+    std::size_t count_ = 0;
+};
+
+void releasePieces(Block* block, std::int64_t count) noexcept {
+    if (block->live.fetch_sub(count, std::memory_order_acq_rel) == count) BlockPool::shared().give(block);
 }
 
 // The calling thread's block being filled. Trivially destructible, so that it can still be
@@ -35,8 +83,8 @@ struct Filling {
     Block* block;
     char* cursor;
     char* limit;
-    std::int64_t cut;  // nodes cut from `block`
-    bool retired;      // the thread is ending: each node gets a block of its own
+    std::int64_t cut;  // pieces cut from `block`
+    bool retired;      // the thread is ending: each piece gets a block of its own
 };
 thread_local Filling filling{};
 
@@ -44,17 +92,11 @@ thread_local Filling filling{};
 struct Retirement {
     bool registered = false;
     ~Retirement() {
-        if (filling.block) releaseNodes(filling.block, Block::kFilling - filling.cut);
+        if (filling.block) releasePieces(filling.block, Block::kFilling - filling.cut);
         filling = Filling{nullptr, nullptr, nullptr, 0, true};
     }
 };
 thread_local Retirement retirement;
-
-Block* newBlock(std::size_t size) {
-    void* memory = std::malloc(size);
-    if (!memory) throw std::bad_alloc();
-    return new (memory) Block;
-}
 
 } // namespace
 
@@ -63,29 +105,48 @@ void* NodeArena::allocate(std::size_t size, std::uint32_t& offset) {
     Filling& f = filling;
     if (static_cast<std::size_t>(f.limit - f.cursor) < size) {
         if (f.retired) {
-            // Late in the thread's life: a block for this node alone.
-            Block* alone = newBlock(kHeaderSize + size);
+            // Late in the thread's life: a block for this piece alone.
+            void* memory = std::malloc(kHeaderSize + size);
+            if (!memory) throw std::bad_alloc();
+            Block* alone = new (memory) Block;
             alone->live.store(1, std::memory_order_relaxed);
             offset = kHeaderSize;
-            return reinterpret_cast<char*>(alone) + kHeaderSize;
+            return static_cast<char*>(memory) + kHeaderSize;
         }
         retirement.registered = true;  // the thread's first block: have it retired at the end
-        Block* next = newBlock(kBlockSize);
-        if (f.block) releaseNodes(f.block, Block::kFilling - f.cut);
+        Block* next = BlockPool::shared().take();
+        if (f.block) releasePieces(f.block, Block::kFilling - f.cut);
         f.block = next;
         f.cursor = reinterpret_cast<char*>(next) + kHeaderSize;
         f.limit = reinterpret_cast<char*>(next) + kBlockSize;
         f.cut = 0;
     }
-    void* node = f.cursor;
+    void* piece = f.cursor;
     offset = static_cast<std::uint32_t>(f.cursor - reinterpret_cast<char*>(f.block));
     f.cursor += size;
     ++f.cut;
-    return node;
+    return piece;
 }
 
-void NodeArena::deallocate(void* node, std::uint32_t offset) noexcept {
-    releaseNodes(reinterpret_cast<Block*>(static_cast<char*>(node) - offset), 1);
+void NodeArena::deallocate(void* memory, std::uint32_t offset) noexcept {
+    releasePieces(reinterpret_cast<Block*>(static_cast<char*>(memory) - offset), 1);
+}
+
+void* NodeArena::allocateBuffer(std::size_t size) {
+    if (size > kMaxArenaSize) return ::operator new(size);
+    std::uint32_t offset = 0;
+    char* piece = static_cast<char*>(allocate(size + kBufferPrefix, offset));
+    *reinterpret_cast<std::uint32_t*>(piece) = offset;
+    return piece + kBufferPrefix;
+}
+
+void NodeArena::deallocateBuffer(void* buffer, std::size_t size) noexcept {
+    if (size > kMaxArenaSize) {
+        ::operator delete(buffer, size);
+        return;
+    }
+    char* piece = static_cast<char*>(buffer) - kBufferPrefix;
+    deallocate(piece, *reinterpret_cast<const std::uint32_t*>(piece));
 }
 
 } // namespace json

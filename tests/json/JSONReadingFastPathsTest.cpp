@@ -44,6 +44,29 @@ void expectSameDouble(double actual, double expected, const std::string& text) {
         << text << " read as " << actual << ", expected " << expected;
 }
 
+// Scans a number at the start of `text` and checks it against the general reading of the run the
+// scanner should take (every leading byte of "0123456789eE-."), whichever path the scanner took.
+void expectScannedLikeItsRun(const std::string& text) {
+    const std::size_t run = text.find_first_not_of("0123456789eE-.");
+    const std::string expectedRun = text.substr(0, run);
+    DataScanner scanner(text);
+    double value = 12345;
+    ASSERT_EQ(scanner.scanNumber(&value), !expectedRun.empty()) << text;
+    EXPECT_EQ(scanner.scanLocation(), expectedRun.size()) << text;
+    if (!expectedRun.empty()) expectSameDouble(value, DataScanner::valueOfNumberRun(expectedRun), text);
+}
+
+TEST(JSONReadingFastPathsTest, NumberRunsScanAsTheirReadablePart) {
+    const std::string texts[] = {
+        "0", "-0", "17,", "-3.25]", "1e5}", "2E-3 ", "0.5e2", "12345678901234567", "9007199254740993",
+        "1e22", "1e23", "1e-22", "1e-23", "123456789012345678901", "1.000000000000000000001",
+        // Runs that go on past the form: their readable leading part counts, the whole run is taken.
+        "1-2", "1.2.3", "1e5e5", "12.", "12.e3", "1e", "1e-", "-", "--1", "-.5", "0.5-", "1E+5", "7e-0-",
+        "1e0000000000000000000000000001", "1e99999999999999999999", "", "x",
+    };
+    for (const std::string& text : texts) expectScannedLikeItsRun(text);
+}
+
 TEST(JSONReadingFastPathsTest, NumbersReadAsTheCorrectlyRoundedValue) {
     const std::string edges[] = {
         "0", "-0", "-0.0", "0e5", "-0e-5", "0.000", "00012", "-00.5",
@@ -73,6 +96,7 @@ TEST(JSONReadingFastPathsTest, NumbersReadAsTheCorrectlyRoundedValue) {
             text += std::to_string(random() % 40);
         }
         expectSameDouble(DataScanner::valueOfNumberRun(text), generalValue(text), text);
+        expectScannedLikeItsRun(text + (random() % 2 ? "," : ""));
         if (HasFailure()) return;  // one generated case shows it; thousands would bury it
     }
     // And through the reader, inside a document.
