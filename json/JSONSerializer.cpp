@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "json/Unicode.h"
 
 namespace json {
@@ -104,13 +108,55 @@ private:
     char* limit_;                         // the end of the current chunk
 };
 
+constexpr std::size_t kBlockUnits = 16;
+
+// Narrows the code units from `units` that are written as they are (printable ASCII other than
+// '"', '\\' and '/') into `out`, up to kBlockUnits of them, and gives how many there were: fewer
+// when another unit or `end` stopped the run. REQUIRES: room for kBlockUnits bytes at `out` (a
+// whole block is written even when fewer count).
+std::size_t narrowPlainASCII(const char16_t* units, const char16_t* end, char* out) {
+#if defined(__SSE2__)
+    if (end - units >= static_cast<std::ptrdiff_t>(kBlockUnits)) {
+        static_assert(kBlockUnits == 16);
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8));
+        // Units of 0x100 and above saturate to 0xFF, which is caught with the rest of 0x80 and up.
+        const __m128i bytes = _mm_packus_epi16(low, high);
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')),
+                         // Below 0x20: signed compare, so 0x80 and up (negative) count here too.
+                         _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+        const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(special));
+        return stops == 0 ? kBlockUnits : static_cast<std::size_t>(__builtin_ctz(stops));
+    }
+#endif
+    std::size_t count = 0;
+    for (; units < end && count < kBlockUnits; ++units, ++count) {
+        const char16_t unit = *units;
+        if (unit < 0x20 || unit >= 0x80 || kEscapes[unit]) break;
+        out[count] = static_cast<char>(unit);
+    }
+    return count;
+}
+
 // False when the string holds a lone surrogate (the writer then holds a partial string).
 bool appendEscapedString(std::u16string_view string, Writer& writer) {
     const std::size_t n = string.size();
-    // At most three bytes per code unit (an escape takes two, a surrogate pair four for two).
-    char* o = writer.reserve(3 * n + 2);
+    // At most three bytes per code unit (an escape takes two, a surrogate pair four for two),
+    // and room for a whole block of plain units past the end.
+    char* o = writer.reserve(3 * n + 2 + kBlockUnits);
     *o++ = '"';
     for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t plain = narrowPlainASCII(string.data() + i, string.data() + n, o);
+        o += plain;
+        i += plain;
+        if (plain == kBlockUnits) {
+            --i;  // the loop's own step
+            continue;
+        }
+        if (i >= n) break;
         char32_t c = string[i];
         if (c < 0x80) {
             if (const char escape = kEscapes[c]) {

@@ -67,6 +67,34 @@ TEST(JSONSerializerTest, WritesEachKindCompactly) {
     EXPECT_EQ(JSONSerializer::serializeDictionary(JSONDictionary{{"b", num(1)}, {"a", num(2)}}), "{\"a\":2,\"b\":1}");
 }
 
+TEST(JSONSerializerTest, EachUnitIsWrittenTheSameWhereverItStandsInAString) {
+    // Units that end a run of plain ASCII, each at every position of strings long enough to
+    // span several of the blocks the writer takes at once.
+    struct Case {
+        std::u16string unit;
+        std::string written;
+    };
+    const Case cases[] = {
+        {u"\"", "\\\""}, {u"\\", "\\\\"}, {u"/", "\\/"}, {u"\n", "\\n"}, {u"\t", "\\t"},
+        {u"\x01", "\x01"}, {u"\x1f", "\x1f"}, {u"\0"s, "\0"s}, {u" ", " "}, {u"\x7f", "\x7f"},
+        {u"\u0080", "\xC2\x80"}, {u"\u00e9", "\xC3\xA9"}, {u"\u0100", "\xC4\x80"}, {u"\u2014", "\xE2\x80\x94"},
+        {u"\U0001F600", "\xF0\x9F\x98\x80"},
+    };
+    const std::u16string plain(40, u'x');
+    for (const Case& c : cases) {
+        for (std::size_t at = 0; at <= plain.size(); ++at) {
+            const std::u16string string = plain.substr(0, at) + c.unit + plain.substr(at);
+            const std::string expected = "\"" + std::string(at, 'x') + c.written + std::string(plain.size() - at, 'x') + "\"";
+            ASSERT_EQ(JSONSerializer::serializeString(string), expected) << "unit " << c.written << " at " << at;
+        }
+    }
+    // A lone surrogate is refused wherever it stands, after a run of plain units too.
+    for (std::size_t at : {0u, 5u, 16u, 17u, 40u}) {
+        EXPECT_THROW(JSONSerializer::serializeString(plain.substr(0, at) + u"\xd800" + plain.substr(at)),
+                     JSONSerializerException);
+    }
+}
+
 TEST(JSONSerializerTest, RefusesWhatItCannotWrite) {
     struct Case {
         JSONValue value;
