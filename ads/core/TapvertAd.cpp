@@ -97,14 +97,15 @@ void TapvertAd::requestAdFromServer() {
     if (state_ != kStateReadyToRequest) return;
     std::string url = requestURL();
     setState(kStateRequestSent);
-    addDownload(url, std::nullopt, std::nullopt);
+    addDownload(url, std::nullopt, std::nullopt, kAnswerTimeoutInterval);
 }
 
 void TapvertAd::addDownload(const std::string& url, const std::optional<std::string>& identifier,
-                            const std::optional<std::string>& body) {
+                            const std::optional<std::string>& body, double totalTimeout) {
     auto download = TapvertURLDownload::create();
     download->setDelegate(shared_from_this(), &TapvertAd::downloadDidSucceed, &TapvertAd::downloadDidFail);
     download->setIdentifier(identifier);
+    download->setTotalTimeoutInterval(totalTimeout);
     // In the set before it starts: a download that cannot start reports its failure at once.
     activeDownloads_.insert(download);
     download->loadContentsOfURLAtString(url, body);
@@ -447,7 +448,7 @@ void TapvertAd::clickWithData(const std::optional<json::JSONDictionary>& data) {
         }
     }
     if (tracing_.clickSent) tracing_.clickSent(body);
-    addDownload(jsonpUrl_.value_or(""), std::nullopt, body);
+    addDownload(jsonpUrl_.value_or(""), std::nullopt, body, kAnswerTimeoutInterval);
 }
 
 void TapvertAd::performClickWithData(const std::string& body) {

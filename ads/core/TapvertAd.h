@@ -50,6 +50,9 @@ public:
 
     static constexpr const char* kVersionParameter = "20090605-iSDK-7419ab865dadbc75";
     static constexpr platform::Color kDefaultBackgroundColor{0.443, 0.514, 0.631, 1.0};
+    // The longest the ad server's answer and a click's answer may take in all, however slowly
+    // they trickle in: the HTTP time-out, counted from the start instead of the last byte.
+    static constexpr double kAnswerTimeoutInterval = TapvertURLDownload::kDefaultTimeoutInterval;
 
     // Request parameters, key to value, in the order they go out.
     using Parameters = std::map<std::string, std::string>;
@@ -152,8 +155,9 @@ private:
     void loadBrowserIcons();
     void browserIconsDidFinishLoading();
     void requestAdFromServer();
+    // `totalTimeout` > 0 bounds the whole download (see kAnswerTimeoutInterval).
     void addDownload(const std::string& url, const std::optional<std::string>& identifier,
-                     const std::optional<std::string>& body);
+                     const std::optional<std::string>& body, double totalTimeout = 0);
     void loadAdWithData(const std::string& body);
     void didFinishParsingAdData(const json::JSONValue& response);
     // Reads the response's keys into the fields and gives the image URL, if the ad names one.

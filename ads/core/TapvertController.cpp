@@ -233,6 +233,11 @@ void TapvertController::restoreAdAfterClickAnimationIfPossibleForAd(const std::s
 
 void TapvertController::clickDidFail(const std::shared_ptr<TapvertAd>& ad) {
     auto self = shared_from_this();
+    if (tracing_.clickHandled) tracing_.clickHandled(ad, false);
+    endClickWithoutDestination(ad);
+}
+
+void TapvertController::endClickWithoutDestination(const std::shared_ptr<TapvertAd>& ad) {
     clickDidEnd(ad);
     restoreAdAfterClickAnimationIfPossibleForAd(ad);
     // A search whose click failed has nothing to wait for: the search screen gives the screen back.
@@ -241,6 +246,7 @@ void TapvertController::clickDidFail(const std::shared_ptr<TapvertAd>& ad) {
 
 void TapvertController::clickDidSucceed(const std::shared_ptr<TapvertAd>& ad, const json::JSONDictionary& response) {
     auto self = shared_from_this();
+    if (tracing_.clickHandled) tracing_.clickHandled(ad, true);
     clickDidEnd(ad);
     restoreAdAfterClickAnimationIfPossibleForAd(ad);
 
@@ -254,7 +260,7 @@ void TapvertController::clickDidSucceed(const std::shared_ptr<TapvertAd>& ad, co
     // Whatever the action, a destination the system must not be handed (file:, javascript:,
     // remote shells and shares) goes nowhere, and the click ends as failed.
     if (url && !TapvertSystemURLPolicy::allowsOrLogRefusal(*url, kClickAnswerSource)) {
-        clickDidFail(ad);
+        endClickWithoutDestination(ad);
         return;
     }
     // A contact's card travels in "contact" and never uses the destination URL, so an answer
@@ -272,7 +278,7 @@ void TapvertController::clickDidSucceed(const std::shared_ptr<TapvertAd>& ad, co
     // failed click instead of handing nothing to a destination.
     if (!url) {
         platform::logf("Tapvert: click answer without a usable redirect_url");
-        clickDidFail(ad);
+        endClickWithoutDestination(ad);
         return;
     }
 

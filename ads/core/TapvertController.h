@@ -19,6 +19,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/ui/core/View.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -100,11 +101,20 @@ public:
     // The store link cleaner still walking, if any.
     const std::shared_ptr<TapvertITunesURLCleaner>& storeLinkCleaner() const { return storeLinkCleaner_; }
 
+    // For tools and tests that watch the controller: every click result it handles, once per
+    // click, with whether the answer arrived (whatever it then opens or refuses).
+    struct Tracing {
+        std::function<void(const std::shared_ptr<TapvertAd>& ad, bool answered)> clickHandled;
+    };
+    void setTracing(Tracing tracing) { tracing_ = std::move(tracing); }
+
 private:
     TapvertController() = default;
     // The ad's click has its answer: it leaves clickingAds_, and reports here no more when it is
     // on screen no more.
     void clickDidEnd(const std::shared_ptr<TapvertAd>& ad);
+    // A click that ends with nothing opened: its feedback ends, a waiting search screen goes.
+    void endClickWithoutDestination(const std::shared_ptr<TapvertAd>& ad);
     void showFirstAdView(const std::shared_ptr<TapvertAd>& ad);
     void swapInAdView(const std::shared_ptr<TapvertAd>& ad);
     void openWithSystem(const platform::URL& url);
@@ -127,6 +137,7 @@ private:
     // Ads whose click awaits its answer, kept (and still reporting here) although a fresh ad
     // may have replaced them meanwhile: the user tapped, so the destination still opens.
     std::set<std::shared_ptr<TapvertAd>> clickingAds_;
+    Tracing tracing_;
 };
 
 } // namespace tapvert

@@ -100,6 +100,7 @@ void TapvertURLDownload::startRequest(const std::optional<std::string>& postBody
     if (url) {
         platform::HTTPRequest request(*url);
         request.timeoutInterval = timeoutInterval_;
+        request.totalTimeoutInterval = totalTimeoutInterval_;
         request.cachePolicy = platform::CachePolicy::UseProtocolCachePolicy;
         request.headers.emplace_back("USER-AGENT", userAgent());
         if (auto identifier = platform::Device::current().uniqueIdentifier)

@@ -74,6 +74,12 @@ public:
     void setTimeoutInterval(double seconds) { timeoutInterval_ = seconds; }
     double timeoutInterval() const { return timeoutInterval_; }
     static void setDefaultTimeoutInterval(double seconds);
+    // Seconds the whole request may take however steadily bytes arrive; 0 (the default) sets
+    // no such limit. For answers that must come in time (an ad, a click's answer): a server
+    // that trickles a byte now and then would otherwise hold them for ever. Long downloads
+    // that progress (pictures) keep only the time-out above.
+    void setTotalTimeoutInterval(double seconds) { totalTimeoutInterval_ = seconds; }
+    double totalTimeoutInterval() const { return totalTimeoutInterval_; }
 
     // A GET.
     void loadContentsOfURLAtString(const std::string& url);
@@ -105,6 +111,7 @@ private:
     std::optional<platform::Error> error_;
     std::string targetURL_;
     double timeoutInterval_;
+    double totalTimeoutInterval_ = 0;
 };
 
 template <typename T>

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/GLibPtr.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/net/URLError.h"
 
 #include <libsoup/soup.h>
@@ -110,14 +111,15 @@ struct HTTPConnection::State : std::enable_shared_from_this<State> {
     GObjectPtr<GCancellable> cancellable;
     GObjectPtr<GInputStream> body;
     std::unique_ptr<RunLoop::Activity> activity;
-    GSourcePtr timeoutSource;
+    std::shared_ptr<Timer> idleTimer;
+    std::shared_ptr<Timer> deadlineTimer;
     std::optional<HTTPResponse> lastHead; // the latest response head, until a restart uses it
     std::optional<goffset> expectedLength; // the body length the response promised, when we can check it
     goffset receivedLength = 0;
     bool headRequest = false;
     bool restarted = false;           // followed a redirect (or was otherwise re-sent)
     std::optional<URL> latestURL;     // the address asked for after the latest restart
-    gint64 lastProgress = 0;          // monotonic microseconds
+    double lastProgress = 0;          // the run loop's clock
     bool done = false;
 
     // The address the current response comes from; parsed only once a redirect changed it.
@@ -127,13 +129,13 @@ struct HTTPConnection::State : std::enable_shared_from_this<State> {
 
     ~State() {
         if (message) g_signal_handlers_disconnect_by_data(message.get(), this);
-        timeoutSource.reset();
+        stopTimers();
     }
 
     // Ends the exchange: no further I/O, no more callbacks.
     void stop() {
         done = true;
-        timeoutSource.reset();
+        stopTimers();
         if (cancellable) g_cancellable_cancel(cancellable.get());
         body.reset();
         activity.reset();
@@ -161,36 +163,49 @@ struct HTTPConnection::State : std::enable_shared_from_this<State> {
         if (finished.didFinishLoading) finished.didFinishLoading();
     }
 
-    // The time-out counts from the latest sign of progress. One timer runs per exchange;
-    // progress only moves a time stamp, and the timer, when it fires early, waits out the rest.
-    void noteProgress() { lastProgress = g_get_monotonic_time(); }
+    // The time-out counts from the latest sign of progress, on the run loop's clock. One timer
+    // runs per exchange; progress only moves a time stamp, and the timer, when it fires early,
+    // waits out the rest. The deadline has a timer of its own, set once at the start, so it
+    // fires before anything scheduled later for the same instant.
+    void noteProgress() { lastProgress = RunLoop::main().now(); }
 
-    void startTimeout(gint64 delayMicroseconds) {
-        timeoutSource.reset();
+    void scheduleIdleTimeout(double seconds) {
+        if (idleTimer) idleTimer->invalidate();
+        idleTimer.reset();
         if (done || !(timeoutInterval > 0) || !std::isfinite(timeoutInterval)) return;
-        double milliseconds = std::min(std::ceil(double(delayMicroseconds) / 1000.0), double(G_MAXUINT));
-        GSource* source = g_timeout_source_new(static_cast<guint>(std::max(milliseconds, 0.0)));
-        g_source_set_callback(source, &State::onTimeout, this, nullptr);
-        g_source_attach(source, RunLoop::main().context());
-        timeoutSource.reset(source);
+        std::weak_ptr<State> weak = weak_from_this();
+        idleTimer = Timer::scheduled(seconds, false, [weak](Timer&) {
+            if (auto self = weak.lock()) self->onIdleTimer();
+        });
     }
 
-    gint64 timeoutMicroseconds() const {
-        return static_cast<gint64>(std::min(timeoutInterval * 1e6, double(G_MAXINT64 / 2)));
-    }
-
-    static gboolean onTimeout(gpointer data) {
-        auto self = static_cast<State*>(data)->shared_from_this();
-        // The source ends by returning G_SOURCE_REMOVE; release our handle without destroying
-        // it under its own dispatch.
-        if (GSource* source = self->timeoutSource.release()) g_source_unref(source);
-        gint64 idle = g_get_monotonic_time() - self->lastProgress;
-        if (idle < self->timeoutMicroseconds()) {
-            self->startTimeout(self->timeoutMicroseconds() - idle);
-            return G_SOURCE_REMOVE;
+    void onIdleTimer() {
+        auto self = shared_from_this();
+        idleTimer.reset();
+        if (done) return;
+        double idle = RunLoop::main().now() - lastProgress;
+        if (idle < timeoutInterval) {
+            scheduleIdleTimeout(timeoutInterval - idle);
+            return;
         }
-        self->fail(Error::withDescription(URLError::kDomain, URLError::TimedOut, "The request timed out."));
-        return G_SOURCE_REMOVE;
+        fail(Error::withDescription(URLError::kDomain, URLError::TimedOut, "The request timed out."));
+    }
+
+    void scheduleDeadline(double seconds) {
+        std::weak_ptr<State> weak = weak_from_this();
+        deadlineTimer = Timer::scheduled(seconds, false, [weak](Timer&) {
+            auto self = weak.lock();
+            if (!self || self->done) return;
+            self->deadlineTimer.reset();
+            self->fail(Error::withDescription(URLError::kDomain, URLError::TimedOut, "The request took too long."));
+        });
+    }
+
+    void stopTimers() {
+        for (auto* timer : {&idleTimer, &deadlineTimer}) {
+            if (*timer) (*timer)->invalidate();
+            timer->reset();
+        }
     }
 
     static void onGotHeaders(SoupMessage* message, gpointer data) {
@@ -317,7 +332,9 @@ std::unique_ptr<HTTPConnection> HTTPConnection::start(const HTTPRequest& request
 
     state->activity = std::make_unique<RunLoop::Activity>(RunLoop::main());
     state->noteProgress();
-    state->startTimeout(state->timeoutMicroseconds());
+    state->scheduleIdleTimeout(state->timeoutInterval);
+    if (request.totalTimeoutInterval > 0 && std::isfinite(request.totalTimeoutInterval))
+        state->scheduleDeadline(request.totalTimeoutInterval);
     soup_session_send_async(sharedSession(), message, G_PRIORITY_DEFAULT, state->cancellable.get(), &State::onSent,
                             new State::Holder(state));
     return std::unique_ptr<HTTPConnection>(new HTTPConnection(std::move(state)));

@@ -29,9 +29,13 @@ struct HTTPRequest {
     // Sent as is, with a Content-Length and no Content-Type unless the headers name one.
     std::optional<std::string> body;
     // Seconds the exchange may stay without progress (no connection, no response, no bytes)
-    // before it fails with URLError::TimedOut; 0 or less waits for ever. Real time, whatever
-    // the run loop's clock.
+    // before it fails with URLError::TimedOut; 0 or less waits for ever. Counted on the main
+    // run loop's clock, so a manual clock moves it as it moves every timer.
     double timeoutInterval = kDefaultTimeoutInterval;
+    // Seconds the whole exchange may take, however steadily bytes arrive, before it fails with
+    // URLError::TimedOut; 0 or less sets no such limit. For small answers that must come in
+    // time: a server that trickles a byte now and then never trips the time-out above.
+    double totalTimeoutInterval = 0;
     CachePolicy cachePolicy = CachePolicy::UseProtocolCachePolicy;
 
     explicit HTTPRequest(URL target) : url(std::move(target)) {}

@@ -107,4 +107,12 @@ void AdCoreTest::settle(double realSeconds) {
     platform::RunLoop::main().runUntil([] { return false; }, realSeconds);
 }
 
+void AdCoreTest::advanceWithoutWaiting(double seconds) {
+    auto& loop = platform::RunLoop::main();
+    double limit = loop.settleLimit();
+    loop.setSettleLimit(0);
+    loop.advance(seconds);
+    loop.setSettleLimit(limit);
+}
+
 } // namespace adscoretest

@@ -40,6 +40,9 @@ protected:
     bool armServer(const std::string& path, const std::string& faults, int times = 1);
     // Lets pending loopback work settle for a moment.
     void settle(double realSeconds = 0.2);
+    // Moves the manual clock without waiting for answers in flight: how a request's time-out
+    // passes while its server holds the answer back.
+    static void advanceWithoutWaiting(double seconds);
 
     std::string documents_;
 };

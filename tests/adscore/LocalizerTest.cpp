@@ -83,7 +83,9 @@ TEST_F(LocalizerTest, NetworkFailureLeavesNoFileSoTheNextRequestFetchesAgain) {
         server().clearRequestLog();
 
         c.breakServer();
-        fetch();
+        localizer()->downloadResourcesIfNecessary();
+        advanceWithoutWaiting(0.3); // past the time-out of the case that holds its answer back
+        ASSERT_TRUE(waitUntil([] { return !localizer()->hasDownloadsInFlight(); }));
         EXPECT_FALSE(platform::FileSystem::fileExists(path));
 
         tapvert::TapvertAdServers::useAdServer(server().baseURL());

@@ -153,6 +153,8 @@ TEST_F(URLDownloadTest, FailuresReportTheirCodeOnce) {
         auto receiver = std::make_shared<Receiver>();
         auto download = downloadFor(receiver);
         download->loadContentsOfURLAtString(c.url());
+        // The time-out runs on the loop's clock; its server holds the answer back for 3 s.
+        if (std::string(c.name) == "timed out") advanceWithoutWaiting(0.3);
         ASSERT_TRUE(waitUntil([&] { return receiver->done(); }));
         settle(0.1);
         EXPECT_EQ(receiver->successes, 0);

@@ -118,6 +118,29 @@ TEST_F(FaultInjectionTest, LargeBodyArrivesWhole)
     }
 }
 
+TEST_F(FaultInjectionTest, DripSendsTheWholeBodyAByteAtATime)
+{
+    std::string whole = get("/pixel/tracking").body;
+    ASSERT_GT(whole.size(), 20u);
+    auto start = std::chrono::steady_clock::now();
+    HttpResult result = get("/pixel/tracking?drip=0.02");
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(result.error.empty()) << result.error;
+    EXPECT_EQ(result.body, whole);
+    EXPECT_EQ(result.header("content-length"), std::to_string(whole.size()));
+    EXPECT_GE(elapsed, 0.02 * (whole.size() - 1));
+}
+
+TEST_F(FaultInjectionTest, RedirectLoopNeverLeadsAnywhere)
+{
+    for (const std::string path : {"/ad_source.php?redirect_loop=1", "/loop"}) {
+        SCOPED_TRACE(path);
+        HttpResult result = get(path);
+        EXPECT_EQ(result.status, 302u);
+        EXPECT_EQ(result.header("location"), url("/loop"));
+    }
+}
+
 TEST_F(FaultInjectionTest, ArmedFaultsHitTheNextRequestsToTheirPathOnly)
 {
     DevServerOptions options;
@@ -141,7 +164,7 @@ TEST_F(FaultInjectionTest, ArmedFaultsHitTheNextRequestsToTheirPathOnly)
 TEST_F(FaultInjectionTest, UnreadableFaultValuesAreRefused)
 {
     for (const std::string query : {"delay=abc", "delay=-1", "delay=601", "status=42", "status=600", "truncate=-1",
-             "large=2000000000", "large=1e6"}) {
+             "large=2000000000", "large=1e6", "drip=0", "drip=abc"}) {
         SCOPED_TRACE(query);
         EXPECT_EQ(get("/ad_source.php?" + query).status, 400u);
     }

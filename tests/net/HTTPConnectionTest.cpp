@@ -185,6 +185,13 @@ TEST_F(HTTPConnectionTest, FailuresCarryTheirURLErrorCode) {
         request.timeoutInterval = c.timeout;
         auto connection = HTTPConnection::start(request, recorder.client());
         ASSERT_TRUE(connection);
+        if (c.expectedCode == platform::URLError::TimedOut) {
+            // The time-out runs on the loop's clock; the answer, due in real seconds, is not awaited.
+            double limit = RunLoop::main().settleLimit();
+            RunLoop::main().setSettleLimit(0.05);
+            RunLoop::main().advance(c.timeout);
+            RunLoop::main().setSettleLimit(limit);
+        }
         ASSERT_TRUE(waitFor(recorder));
         EXPECT_EQ(recorder.finishes, 0);
         ASSERT_EQ(recorder.failures.size(), 1u);

@@ -88,6 +88,53 @@ void onTruncatedWritten(GObject* source, GAsyncResult* result, gpointer data)
     g_io_stream_close(write->connection.get(), nullptr, nullptr);
 }
 
+// A body sent a byte at a time: after each byte the message pauses until the next one is due.
+// Owned by the message's signal handlers; the pending timer goes when the message finishes.
+struct DrippingBody {
+    SoupServerMessage* message = nullptr; // not owned: this lives no longer than the message
+    GMainContext* context = nullptr;
+    std::string body;
+    size_t sent = 0;
+    guint intervalMilliseconds = 0;
+    GSource* pending = nullptr;
+
+    ~DrippingBody() { cancelPending(); }
+    void cancelPending()
+    {
+        if (!pending)
+            return;
+        g_source_destroy(pending);
+        g_source_unref(pending);
+        pending = nullptr;
+    }
+    void appendNextByte()
+    {
+        SoupMessageBody* messageBody = soup_server_message_get_response_body(message);
+        if (sent < body.size())
+            soup_message_body_append(messageBody, SOUP_MEMORY_COPY, body.data() + sent++, 1);
+        if (sent == body.size())
+            soup_message_body_complete(messageBody);
+    }
+};
+
+void onDripWrote(SoupServerMessage* message, gpointer data)
+{
+    auto* drip = static_cast<DrippingBody*>(data);
+    if (drip->sent == drip->body.size() || drip->pending)
+        return;
+    soup_server_message_pause(message);
+    drip->pending = g_timeout_source_new(drip->intervalMilliseconds);
+    g_source_set_callback(drip->pending, [](gpointer data) -> gboolean {
+        auto* drip = static_cast<DrippingBody*>(data);
+        g_source_unref(drip->pending); // the source ends by returning G_SOURCE_REMOVE
+        drip->pending = nullptr;
+        drip->appendNextByte();
+        soup_server_message_unpause(drip->message);
+        return G_SOURCE_REMOVE;
+    }, drip, nullptr);
+    g_source_attach(drip->pending, drip->context);
+}
+
 } // namespace
 
 std::shared_ptr<DevServer> DevServer::create(DevServerOptions options)
@@ -263,6 +310,8 @@ DevResponse DevServer::route(const DevRequest& request, Faults& faults)
         return DevResponse::text(200, "acquisition recorded\n");
     if (path == "/redirect")
         return redirectChain(request);
+    if (path == "/loop")
+        return DevResponse::redirect(request.baseURL + "/loop");
     if (path.rfind("/store/app/", 0) == 0) {
         // The store link itself redirects once more, as a real one does on its way into
         // the store; a link cleaner then reports this address as the last that redirected.
@@ -378,6 +427,8 @@ void DevServer::answer(SoupServerMessage* message, const DevRequest& request, De
                                      "</p></body></html>\n");
         if (faults.status) response.status = *faults.status;
     }
+    if (faults.redirectLoop)
+        response = DevResponse::redirect(request.baseURL + "/loop");
     if (options_.verbose)
         std::fprintf(stderr, "tapvert-devserver: %s %s%s%s -> %u\n", request.method.c_str(), request.path.c_str(),
             request.rawQuery.empty() ? "" : "?", request.rawQuery.c_str(), response.status);
@@ -388,6 +439,10 @@ void DevServer::answer(SoupServerMessage* message, const DevRequest& request, De
     }
     if (faults.large) {
         writeStreamed(message, response, *faults.large);
+        return;
+    }
+    if (faults.drip > 0) {
+        writeDripping(message, response, faults.drip);
         return;
     }
     soup_server_message_set_status(message, response.status, nullptr);
@@ -426,6 +481,27 @@ void DevServer::writeTruncated(SoupServerMessage* message, const DevResponse& re
     GOutputStream* output = g_io_stream_get_output_stream(write->connection.get());
     g_output_stream_write_all_async(output, write->bytes.data(), write->bytes.size(), G_PRIORITY_DEFAULT, nullptr,
         onTruncatedWritten, write);
+}
+
+void DevServer::writeDripping(SoupServerMessage* message, const DevResponse& response, double secondsPerByte)
+{
+    soup_server_message_set_status(message, response.status, nullptr);
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+    for (const auto& [name, value] : response.headers)
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+    soup_message_headers_set_content_type(headers, response.contentType.c_str(), nullptr);
+    soup_message_headers_set_encoding(headers, SOUP_ENCODING_CONTENT_LENGTH);
+    soup_message_headers_set_content_length(headers, static_cast<goffset>(response.body.size()));
+    soup_message_body_set_accumulate(soup_server_message_get_response_body(message), FALSE);
+    auto* drip = new DrippingBody{message, context_, response.body, 0,
+        static_cast<guint>(std::max(1.0, secondsPerByte * 1000)), nullptr};
+    drip->appendNextByte();
+    g_signal_connect_data(message, "wrote-chunk", G_CALLBACK(onDripWrote), drip,
+        [](gpointer data, GClosure*) { delete static_cast<DrippingBody*>(data); }, GConnectFlags(0));
+    // A client that hangs up ends the drip at once.
+    g_signal_connect(message, "finished", G_CALLBACK(+[](SoupServerMessage*, gpointer data) {
+        static_cast<DrippingBody*>(data)->cancelPending();
+    }), drip);
 }
 
 } // namespace devserver

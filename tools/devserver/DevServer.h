@@ -59,6 +59,7 @@ private:
 
     static void writeStreamed(SoupServerMessage* message, const DevResponse& response, size_t length);
     static void writeTruncated(SoupServerMessage* message, const DevResponse& response, size_t bytesToSend);
+    void writeDripping(SoupServerMessage* message, const DevResponse& response, double secondsPerByte);
 
     DevServerOptions options_;
     platform::GObjectPtr<SoupServer> server_;

@@ -16,6 +16,9 @@ void Faults::mergeFrom(const Faults& other)
         truncate = other.truncate;
     if (other.large)
         large = other.large;
+    if (other.drip > 0)
+        drip = other.drip;
+    redirectLoop = redirectLoop || other.redirectLoop;
     empty = empty || other.empty;
     malformed = malformed || other.malformed;
     foreign = foreign || other.foreign;
@@ -51,6 +54,17 @@ bool FaultInjection::parse(const QueryString::Map& params, Faults& faults, std::
         }
         faults.delay = seconds;
     }
+    if (auto it = params.find("drip"); it != params.end()) {
+        char* end = nullptr;
+        double seconds = std::strtod(it->second.c_str(), &end);
+        if (it->second.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < minDrip || seconds > maxDelay) {
+            error = "drip must be a number of seconds between bytes from 0.001 to 600, not '" + it->second + "'";
+            return false;
+        }
+        faults.drip = seconds;
+    }
+    if (auto it = params.find("redirect_loop"); it != params.end())
+        faults.redirectLoop = parseFlag(it->second);
     if (auto it = params.find("status"); it != params.end()) {
         unsigned long long code = 0;
         if (!parseUnsigned(it->second, 599, code) || code < 100) {

@@ -14,6 +14,9 @@
 //   truncate=BYTES   send only that many body bytes, then close the connection, while the
 //                    Content-Length header promises more
 //   large=BYTES      answer with a body of that size, streamed in chunks
+//   drip=SECONDS     send the body one byte every SECONDS (the head at once), the whole
+//                    length promised up front: a slow drip that never looks idle for long
+//   redirect_loop=1  answer with a redirect into /loop, which redirects to itself for ever
 
 #include "tools/devserver/QueryString.h"
 
@@ -29,11 +32,16 @@ struct Faults {
     std::optional<unsigned> status;
     std::optional<size_t> truncate;
     std::optional<size_t> large;
+    double drip = 0;
     bool empty = false;
     bool malformed = false;
     bool foreign = false;
+    bool redirectLoop = false;
 
-    bool any() const { return delay > 0 || status || truncate || large || empty || malformed || foreign; }
+    bool any() const
+    {
+        return delay > 0 || status || truncate || large || drip > 0 || empty || malformed || foreign || redirectLoop;
+    }
     // Fields set in `other` win.
     void mergeFrom(const Faults& other);
 };
@@ -41,6 +49,7 @@ struct Faults {
 class FaultInjection {
 public:
     static constexpr double maxDelay = 600;
+    static constexpr double minDrip = 0.001;
     static constexpr size_t maxLarge = size_t(1) << 30;
 
     // Reads the fault parameters of a query; a malformed value (delay=abc, status=42)

@@ -1,0 +1,120 @@
+#pragma once
+// The soak: the soundboard's ad cycle, in-process on the manual clock against the local ad
+// server, refresh after refresh, each with a fault drawn at random (from a seed, so a failing
+// run can be replayed), a random kind of ad and, most of the time, a tap on it that goes where
+// the ad's action says (alerts are answered; web pages, with no display, go to the recorded
+// system URL handler; contacts to a scratch address book).
+//
+// It checks what a user would notice over hours: every ad request ends, a failed one keeps
+// the ad on screen, every click answer that arrives is handled once and every click ends, and
+// memory does not creep. Main thread only; one run per process.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+class DevServerProcess;
+}
+namespace tapvert {
+class TapvertAd;
+class TapvertController;
+}
+
+namespace soak {
+
+class SoakAppDelegate;
+
+struct SoakOptions {
+    int cycles = 1000;
+    uint64_t seed = 1;
+    // The memory check needs a run long enough to mean something, and a build whose
+    // allocator is the program's own.
+    int memoryBaselineCycle = 10;
+    int memoryCheckMinimumCycles = 1000;
+    double memoryToleranceBytes = 1024 * 1024;
+    bool verbose = false;
+};
+
+class SoakRun {
+public:
+    explicit SoakRun(SoakOptions options);
+    ~SoakRun();
+    SoakRun(const SoakRun&) = delete;
+    SoakRun& operator=(const SoakRun&) = delete;
+
+    // Runs every cycle, releases everything, prints the figures; answers the exit status.
+    int run();
+
+    // What goes wrong on purpose, and where.
+    enum class Fault { None, Refused, TimeOut, ClientError, ServerError, Truncated, Malformed, Huge, Drip, RedirectLoop };
+    enum class Target { AdRequest, Click };
+    static const char* name(Fault fault);
+
+private:
+    // One ad request the soak watched, from the refresh (or launch) that made it.
+    struct Request {
+        Fault fault = Fault::None;
+        std::string selector;
+        std::shared_ptr<tapvert::TapvertAd> shownBefore; // the ad on screen when it was made
+        int finalState = -1;                             // 6 loaded, 7 failed, -1 not ended
+        int failures = 0;
+    };
+
+    bool setUp();
+    void launch();
+    void terminateApp();
+    void runCycle(int cycle);
+    void chooseAd(bool allowBanner);
+    void chooseFault();
+    bool armServer(const std::string& path, const std::string& faults);
+    bool serverControl(const std::string& pathAndQuery);
+    // Watches the ad that a refresh (or launch) has just asked for.
+    void watchRequest(const std::shared_ptr<tapvert::TapvertAd>& ad);
+    void watchController();
+    void tapBanner();
+    void answerAlerts();
+    void closeScreens();
+    void measureMemory(size_t& bytes);
+    void checkRequestsEnded();
+    void fail(const std::string& message);
+    int report(double wallSeconds);
+    std::shared_ptr<tapvert::TapvertController> controller() const;
+
+    SoakOptions options_;
+    std::mt19937_64 random_;
+    std::unique_ptr<testsupport::DevServerProcess> server_;
+    std::string documents_;
+    std::shared_ptr<SoakAppDelegate> app_;
+    unsigned closedPort_ = 0;
+
+    // This cycle's choices.
+    std::string kind_;
+    std::string action_;
+    Fault fault_ = Fault::None;
+    Target target_ = Target::AdRequest;
+
+    std::vector<std::shared_ptr<Request>> requests_;
+    std::map<std::string, int> faultsInjected_;  // "fault on target"
+    std::map<std::string, int> faultsSeen_;      // the request failed, or the click did
+    std::map<std::string, int> adsShown_;        // by kind
+    std::map<std::string, int> clicksByAction_;
+    int launches_ = 0;
+    int cyclesRun_ = 0;
+    int taps_ = 0;
+    int clicksSent_ = 0;
+    int clickAnswersArrived_ = 0;
+    int clicksDispatchedAnswered_ = 0;
+    int clicksDispatchedFailed_ = 0;
+    int alertsAnswered_ = 0;
+    size_t urlsOpened_ = 0;
+    size_t rssAtBaseline_ = 0;
+    size_t rssAtEnd_ = 0;
+    std::vector<std::string> failures_;
+};
+
+} // namespace soak
