@@ -218,6 +218,14 @@ void TapvertController::click(TapvertSingleAdView& adView, const json::JSONDicti
     adView.animateForClick();
 }
 
+void TapvertController::clickWithData(const std::shared_ptr<TapvertAd>& ad, const json::JSONDictionary& data) {
+    if (!ad) return;
+    // Kept reporting here like a tapped ad: a fresh ad may replace it before the answer comes.
+    clickingAds_.insert(ad);
+    ad->setAdDelegate(weak_from_this());
+    ad->clickWithData(data);
+}
+
 void TapvertController::clickDidEnd(const std::shared_ptr<TapvertAd>& ad) {
     if (!ad || clickingAds_.erase(ad) == 0) return;
     // Its publisher delegate stays for the destination this answer opens.
@@ -379,6 +387,13 @@ void TapvertController::presentSearchScreen(const std::shared_ptr<TapvertAd>& ad
     if (auto publisher = delegate()) {
         if (auto color = publisher->adBackgroundColor()) searchController_->setTintColor(*color);
     }
+    std::weak_ptr<TapvertController> weak = weak_from_this();
+    searchController_->setClickSender([weak](const std::shared_ptr<TapvertAd>& ad, const json::JSONDictionary& data) {
+        if (auto self = weak.lock())
+            self->clickWithData(ad, data);
+        else
+            ad->clickWithData(data);
+    });
     searchController_->presentFromView(banner, ad);
 }
 

@@ -73,6 +73,8 @@ public:
     // A single ad view was tapped: the click goes to its ad, then the view animates.
     void click(TapvertSingleAdView& view);
     void click(TapvertSingleAdView& view, const json::JSONDictionary& data);
+    // A click that comes from no ad view: the search screen's query.
+    void clickWithData(const std::shared_ptr<TapvertAd>& ad, const json::JSONDictionary& data);
 
     // Ends the click feedback of the current ad view when it shows `ad`.
     void restoreAdAfterClickAnimationIfPossibleForAd(const std::shared_ptr<TapvertAd>& ad);

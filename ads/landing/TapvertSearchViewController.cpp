@@ -238,7 +238,11 @@ void TapvertSearchViewController::performSearch(const std::string& query) {
     for (const auto& [key, value] : originalAd_->userDemographicInfo())
         entries.emplace_back(json::JSONValue::fromUTF8(key).string(), json::JSONValue::fromUTF8(value));
     entries.emplace_back(u"query", json::JSONValue::fromUTF8(query));
-    originalAd_->clickWithData(json::JSONDictionary(std::move(entries)));
+    json::JSONDictionary data(std::move(entries));
+    if (clickSender_)
+        clickSender_(originalAd_, data);
+    else
+        originalAd_->clickWithData(data);
 
     Point centre = suggestionTable_ ? suggestionTable_->frame().center() : Point{};
     if (suggestionTable_) suggestionTable_->removeFromSuperview();

@@ -29,6 +29,7 @@
 #include "platform/ui/controls/TableView.h"
 #include "platform/web/WebView.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -99,6 +100,11 @@ public:
 
     // Sends `query` as the ad's click and waits for where it leads; nothing without a query.
     void performSearch(const std::string& query);
+    // Who sends the query's click: the banner's controller, so that its answer still reaches
+    // the controller when a fresh ad has replaced the searched one meanwhile. Without one the
+    // ad sends it itself.
+    using ClickSender = std::function<void(const std::shared_ptr<TapvertAd>& ad, const json::JSONDictionary& data)>;
+    void setClickSender(ClickSender sender) { clickSender_ = std::move(sender); }
 
     const std::shared_ptr<TapvertAd>& originalAd() const { return originalAd_; }
     std::shared_ptr<platform::View> originalAdView() const { return originalAdView_.lock(); }
@@ -135,6 +141,7 @@ private:
     std::weak_ptr<platform::View> originalAdView_;
     std::shared_ptr<platform::ActivityIndicatorView> spinner_;
     std::vector<platform::Keyboard::ObserverId> keyboardObservers_;
+    ClickSender clickSender_;
 };
 
 } // namespace tapvert

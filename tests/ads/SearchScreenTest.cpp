@@ -324,6 +324,26 @@ TEST_F(SearchScreenTest, CancelGivesTheScreenBackWithTheReverseSlide) {
     EXPECT_TRUE(requestsTo("/click").empty());
 }
 
+// The banner may bring a fresh ad while the search's click is on its way; the answer still
+// leads to the results page and gives the screen back.
+TEST_F(SearchScreenTest, SearchAnsweredAfterAFreshAdReplacedTheSearchedOneStillOpensTheResults) {
+    openSearchScreen();
+    armServer("path=/click&times=1&delay=0.5");
+    type("pie");
+    app().handleKeyPress(platform::KeyName::Return);
+    publisher->testAction = "text";
+    auto searched = controller()->currentlyDisplayedAd();
+    banner->requestFreshAd();
+    ASSERT_TRUE(waitFor([&] { return !controller()->loadingAd(); }));
+    ASSERT_NE(controller()->currentlyDisplayedAd(), searched) << "the fresh ad came first";
+
+    ASSERT_TRUE(waitFor([&] { return !app().openedURLs().empty(); }));
+    EXPECT_THAT(app().openedURLs(), ElementsAre(HasSubstr("/static/pages/search.html?q=pie")));
+    loop().advance(2);
+    EXPECT_EQ(TapvertModalViewController::onScreenModalViewController(), nullptr);
+    EXPECT_EQ(requestsTo("/click").size(), 1u);
+}
+
 TEST_F(SearchScreenTest, AFailedSearchClickGivesTheScreenBack) {
     openSearchScreen("search:click_500");
     type("pie");

@@ -17,6 +17,7 @@
 #include "platform/ui/controls/ModalPanel.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/Bundle.h"
+#include "platform/ui/core/Compositor.h"
 #include "tests/soak/SoakAppDelegate.h"
 #include "tests/support/DevServerProcess.h"
 
@@ -125,6 +126,7 @@ bool SoakRun::setUp() {
         return false;
     }
     closedPort_ = testsupport::closedLoopbackPort();
+    compositor_ = std::make_unique<platform::Compositor>();
     return true;
 }
 
@@ -146,7 +148,7 @@ void SoakRun::launch() {
     watchController();
     if (auto c = controller()) watchRequest(c->currentlyDisplayedAd());
     // The first ad (no fault) arrives with the loop's next settle.
-    loop().advance(1);
+    step(1);
     if (!app_->autoslider()) fail("the first ad of launch " + std::to_string(launches_) + " did not arrive");
 }
 
@@ -217,8 +219,24 @@ void SoakRun::watchController() {
     auto c = controller();
     if (!c) return;
     tapvert::TapvertController::Tracing tracing;
-    tracing.clickHandled = [this](const std::shared_ptr<TapvertAd>&, bool answered) {
+    tracing.clickHandled = [this](const std::shared_ptr<TapvertAd>& ad, bool answered) {
         ++(answered ? clicksDispatchedAnswered_ : clicksDispatchedFailed_);
+        if (options_.verbose)
+            std::fprintf(stderr, "soak: click of ad %p handled, %s\n", static_cast<void*>(ad.get()),
+                         answered ? "answered" : "failed");
+        auto faults = clickFaults_.find(ad.get());
+        if (faults == clickFaults_.end() || faults->second.empty()) {
+            fail("a click result came for a click that did not go out");
+            return;
+        }
+        Fault fault = faults->second.front();
+        faults->second.pop_front();
+        if (faults->second.empty()) clickFaults_.erase(faults);
+        if (fault == Fault::None) return;
+        if (answered)
+            fail(std::string("a click whose answer had the fault ") + name(fault) + " was answered");
+        else
+            ++faultsSeen_[std::string(name(fault)) + " on a click"];
     };
     c->setTracing(std::move(tracing));
 }
@@ -244,7 +262,23 @@ void SoakRun::watchRequest(const std::shared_ptr<TapvertAd>& ad) {
             ++adsShown_[kind];
         }
     };
-    tracing.clickSent = [this](const std::optional<std::string>&) { ++clicksSent_; };
+    std::weak_ptr<TapvertAd> weakAd = ad;
+    tracing.clickSent = [this, weakAd](const std::optional<std::string>&) {
+        ++clicksSent_;
+        // The armed fault hits the first click request of the cycle.
+        Fault fault = Fault::None;
+        if (target_ == Target::Click && !clickFaultUsed_) {
+            fault = fault_;
+            clickFaultUsed_ = true;
+            if (fault != Fault::None) ++faultsInjected_[std::string(name(fault)) + " on a click"];
+        }
+        if (auto ad = weakAd.lock()) {
+            clickFaults_[ad.get()].push_back(fault);
+            if (options_.verbose)
+                std::fprintf(stderr, "soak: click sent by ad %p (%zu in flight), fault %s\n", static_cast<void*>(ad.get()),
+                             clickFaults_[ad.get()].size(), name(fault));
+        }
+    };
     tracing.clickAnswered = [this](const json::JSONDictionary&) { ++clickAnswersArrived_; };
     ad->setTracing(std::move(tracing));
 }
@@ -261,9 +295,11 @@ void SoakRun::runCycle(int cycle) {
     app_->endpoint.reset();
     chooseAd(true);
     chooseFault();
+    clickFaultUsed_ = false;
     app_->selector = kind_ + ":" + action_;
     std::string faultName = std::string(name(fault_)) + (target_ == Target::Click ? " on a click" : " on an ad request");
-    if (fault_ != Fault::None) ++faultsInjected_[faultName];
+    // A click's fault counts once a click takes it (see watchRequest).
+    if (fault_ != Fault::None && target_ == Target::AdRequest) ++faultsInjected_[faultName];
 
     const char* path = target_ == Target::Click ? "/click" : "/ad_source.php";
     const char* statusCodes4xx[] = {"400", "403", "404", "410"};
@@ -294,7 +330,9 @@ void SoakRun::runCycle(int cycle) {
         if (auto c = controller()) watchRequest(c->loadingAd());
     });
     advanceTo(refreshAt);
-    loop().advance(1.0); // the flip
+    // The flip (0.7 s), then a moment to see the new ad (a markup ad ignores touches for
+    // half a second after its first draw).
+    for (double moment : {0.35, 0.5, 0.6}) step(moment);
     if (watcher->isValid()) fail("the refresh did not come when the app's timer said");
 
     if (random_() % 4 != 0) tapBanner();
@@ -307,6 +345,11 @@ void SoakRun::runCycle(int cycle) {
     }
 }
 
+void SoakRun::step(double seconds) {
+    loop().advance(seconds);
+    compositor_->frame();
+}
+
 void SoakRun::tapBanner() {
     auto c = controller();
     auto banner = app_->tapvertAd();
@@ -316,19 +359,22 @@ void SoakRun::tapBanner() {
     ++taps_;
     auto& application = platform::Application::shared();
     application.sendTouch(platform::TouchPhase::Began, kBannerCentre);
-    loop().advance(0.1);
     application.sendTouch(platform::TouchPhase::Ended, kBannerCentre);
-    loop().advance(1.2); // the search screen slides in; a click's answer arrives
+    step(1.2); // the search screen slides in; a click's answer arrives
     if (tapvert::TapvertModalViewController::onScreenModalViewController() == c->searchController() && c->searchController()) {
         for (char letter : std::string("piz")) {
             application.insertText(std::string(1, letter));
-            loop().advance(0.2);
+            step(0.2);
         }
         application.handleKeyPress(platform::KeyName::Return);
-        loop().advance(1.5);
+        step(1.5);
     }
     answerAlerts();
-    loop().advance(2.0); // destinations open, click feedback ends
+    step(2.0); // destinations open, click feedback ends
+    if (options_.verbose)
+        std::fprintf(stderr, "soak: tapped %s (medium %d, state %d): %d clicks sent so far\n",
+                     shown ? shown->action().value_or("?").c_str() : "nothing", shown ? shown->medium() : -1,
+                     shown ? shown->state() : -1, clicksSent_);
 }
 
 void SoakRun::answerAlerts() {
@@ -343,14 +389,14 @@ void SoakRun::answerAlerts() {
             panel->clickButtonAtIndex(button);
             ++alertsAnswered_;
         }
-        loop().advance(1.0);
+        step(1.0);
     }
 }
 
 void SoakRun::closeScreens() {
     if (auto shown = tapvert::TapvertModalViewController::onScreenModalViewController()) {
         shown->relinquishScreen();
-        loop().advance(1.5);
+        step(1.5);
     }
 }
 
@@ -403,9 +449,6 @@ int SoakRun::run() {
     loop().advance(61);
     measureMemory(rssAtEnd_);
 
-    int clickFaults = 0;
-    for (const auto& [fault, count] : faultsInjected_)
-        if (fault.find("on a click") != std::string::npos) clickFaults += count;
     checkRequestsEnded();
     terminateApp();
     // Every click that went out ended once at the controller, and every answer that arrived
@@ -416,8 +459,7 @@ int SoakRun::run() {
     if (clicksDispatchedAnswered_ + clicksDispatchedFailed_ != clicksSent_)
         fail(std::to_string(clicksSent_) + " clicks went out but " +
              std::to_string(clicksDispatchedAnswered_ + clicksDispatchedFailed_) + " ended");
-    faultsSeen_["click failures (faults and answers that name no destination)"] = clicksDispatchedFailed_;
-    (void)clickFaults;
+    if (!clickFaults_.empty()) fail(std::to_string(clickFaults_.size()) + " ads have clicks that never ended");
 
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return report(wall);

@@ -11,12 +11,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+namespace platform {
+class Compositor;
+}
 namespace testsupport {
 class DevServerProcess;
 }
@@ -76,6 +80,9 @@ private:
     // Watches the ad that a refresh (or launch) has just asked for.
     void watchRequest(const std::shared_ptr<tapvert::TapvertAd>& ad);
     void watchController();
+    // Moves the clock, then draws the screen as a display would: ads count time from their
+    // first draw, and banners fire their pixels on it.
+    void step(double seconds);
     void tapBanner();
     void answerAlerts();
     void closeScreens();
@@ -88,6 +95,7 @@ private:
     SoakOptions options_;
     std::mt19937_64 random_;
     std::unique_ptr<testsupport::DevServerProcess> server_;
+    std::unique_ptr<platform::Compositor> compositor_;
     std::string documents_;
     std::shared_ptr<SoakAppDelegate> app_;
     unsigned closedPort_ = 0;
@@ -99,6 +107,9 @@ private:
     Target target_ = Target::AdRequest;
 
     std::vector<std::shared_ptr<Request>> requests_;
+    // The fault each click in flight went out with, by ad, in the order they went out.
+    std::map<const tapvert::TapvertAd*, std::deque<Fault>> clickFaults_;
+    bool clickFaultUsed_ = false; // the fault armed for this cycle's click went with a click
     std::map<std::string, int> faultsInjected_;  // "fault on target"
     std::map<std::string, int> faultsSeen_;      // the request failed, or the click did
     std::map<std::string, int> adsShown_;        // by kind
