@@ -257,6 +257,15 @@ void SoakRun::watchRequest(const std::shared_ptr<TapvertAd>& ad) {
         if (state == TapvertAd::kStateFailed) {
             ++request->failures;
             if (request->finalState < 0) request->finalState = state;
+            // Once the controller has taken the failure in, the ad shown before still shows.
+            if (!request->shownBefore.expired()) {
+                loop().post([this, weak] {
+                    auto request = weak.lock();
+                    auto c = controller();
+                    if (request && c && c->currentlyDisplayedAd() != request->shownBefore.lock())
+                        fail("a failed ad request (" + request->selector + ") took the ad on screen away");
+                });
+            }
         } else if (state == TapvertAd::kStateReady && request->finalState < 0) {
             request->finalState = state;
             ++adsShown_[kind];

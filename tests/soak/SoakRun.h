@@ -64,7 +64,7 @@ private:
     struct Request {
         Fault fault = Fault::None;
         std::string selector;
-        std::shared_ptr<tapvert::TapvertAd> shownBefore; // the ad on screen when it was made
+        std::weak_ptr<tapvert::TapvertAd> shownBefore; // the ad on screen when it was made
         int finalState = -1;                             // 6 loaded, 7 failed, -1 not ended
         int failures = 0;
     };
