@@ -449,8 +449,11 @@ int SoakRun::run() {
         cyclesRun_ = cycle;
         if (cycle == options_.memoryBaselineCycle) measureMemory(rssAtBaseline_);
         if (cycle % 100 == 0) {
-            std::printf("soak: %d cycles, %.0f s\n", cycle,
-                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            size_t rss = 0;
+            measureMemory(rss);
+            std::printf("soak: %d cycles, %.0f s, resident %s, %zu timers scheduled\n", cycle,
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                        megabytes(double(rss)).c_str(), loop().scheduledTimerCount());
             std::fflush(stdout);
         }
     }
