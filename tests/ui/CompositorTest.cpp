@@ -9,6 +9,8 @@
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/controls/Toolbar.h"
 
+#include <cmath>
+
 using namespace platform;
 
 namespace {
@@ -221,9 +223,17 @@ TEST_F(CompositorTest, LabelShrinksItsFontToFitOneLine) {
     EXPECT_EQ(label.fontForDrawing().pointSize(), 17) << "no shrinking unless asked";
     label.setAdjustsFontSizeToFitWidth(true);
     label.setMinimumFontSize(6);
-    Font shrunk = label.fontForDrawing();
-    EXPECT_LT(shrunk.pointSize(), 17);
-    EXPECT_LE(shrunk.sizeOf(label.text()).width, 60);
+    // The largest whole number of points below the font's own that fits, from any size.
+    for (double size : {17.0, 1000.0}) {
+        SCOPED_TRACE(size);
+        label.setFont(Font::systemFont(size));
+        Font shrunk = label.fontForDrawing();
+        EXPECT_LT(shrunk.pointSize(), 17);
+        EXPECT_EQ(shrunk.pointSize(), std::floor(shrunk.pointSize()));
+        EXPECT_LE(shrunk.sizeOf(label.text()).width, 60);
+        EXPECT_GT(shrunk.withSize(shrunk.pointSize() + 1).sizeOf(label.text()).width, 60);
+    }
+    label.setFont(Font::systemFont(17));
     label.setMinimumFontSize(14);
     EXPECT_EQ(label.fontForDrawing().pointSize(), 14) << "never below the minimum";
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/controls/Label.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace platform {
@@ -70,13 +71,25 @@ Size Label::textSize(const Font& font, double width) const {
 
 Font Label::fontForDrawing() const {
     if (!adjustsFontSize_ || numberOfLines_ != 1 || text_.empty()) return font_;
-    double width = bounds().width();
-    Font font = font_;
-    // Shrink a point at a time: labels are short, and the result must not exceed the width.
-    while (font.sizeOf(text_).width > width && font.pointSize() - 1 >= minimumFontSize_ && font.pointSize() > 1) {
-        font = font.withSize(font.pointSize() - 1);
+    const double width = bounds().width();
+    const double start = font_.pointSize();
+    auto fits = [&](double size) { return font_.withSize(size).sizeOf(text_).width <= width; };
+    if (fits(start)) return font_;
+    // The largest whole number of points below the font's own that fits, but not below the
+    // minimum nor down to 1 point. Found by halving rather than a point at a time: a font of a
+    // thousand points would otherwise be laid out a thousand times on every frame.
+    const int steps = static_cast<int>(std::max(0.0, std::min(std::floor(start - minimumFontSize_), std::ceil(start) - 1)));
+    int shrink = steps;
+    for (int low = 1, high = steps; low <= high;) {
+        const int middle = low + (high - low) / 2;
+        if (fits(start - middle)) {
+            shrink = middle;
+            high = middle - 1;
+        } else {
+            low = middle + 1;
+        }
     }
-    return font;
+    return shrink == 0 ? font_ : font_.withSize(start - shrink);
 }
 
 Size Label::sizeThatFits(Size size) const {
