@@ -451,9 +451,11 @@ int SoakRun::run() {
         if (cycle % 100 == 0) {
             size_t rss = 0;
             measureMemory(rss);
-            std::printf("soak: %d cycles, %.0f s, resident %s, %zu timers scheduled\n", cycle,
+            const struct mallinfo2 heap = ::mallinfo2();
+            std::printf("soak: %d cycles, %.0f s, resident %s (heap in use %s), %zu timers scheduled\n", cycle,
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                        megabytes(double(rss)).c_str(), loop().scheduledTimerCount());
+                        megabytes(double(rss)).c_str(), megabytes(double(heap.uordblks + heap.hblkhd)).c_str(),
+                        loop().scheduledTimerCount());
             std::fflush(stdout);
         }
     }
