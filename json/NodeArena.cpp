@@ -142,7 +142,7 @@ void* NodeArena::allocateBuffer(std::size_t size) {
 
 void NodeArena::deallocateBuffer(void* buffer, std::size_t size) noexcept {
     if (size > kMaxArenaSize) {
-        ::operator delete(buffer, size);
+        ::operator delete(buffer); // unsized: clang builds without -fsized-deallocation too
         return;
     }
     char* piece = static_cast<char*>(buffer) - kBufferPrefix;
