@@ -2,6 +2,7 @@
 // ad, the fresh-ad throttle, the flip, image banners, failures, and where clicks lead.
 
 #include "tests/ads/AdTestEnvironment.h"
+#include "tests/support/ServerControl.h"
 
 #include "ads/core/TapvertController.h"
 #include "ads/core/TapvertView.h"
@@ -9,7 +10,6 @@
 #include "ads/views/TapvertOldSchoolSingleAdView.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/controls/ModalPanel.h"
-#include "platform/net/HTTPConnection.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/animation/TransitionAnimation.h"
 
@@ -41,15 +41,7 @@ protected:
     static size_t adRequests() { return requestsTo("/ad_source.php").size(); }
     // The next request to `path` gets `faults` (the server's query form, e.g. "delay=0.5").
     static bool armServer(const std::string& path, const std::string& faults) {
-        auto url = platform::URL::parse(server().baseURL() + "/__arm?path=" + path + "&times=1&" + faults);
-        int status = 0;
-        bool done = false;
-        platform::HTTPConnection::Client client;
-        client.didReceiveResponse = [&](const platform::HTTPResponse& response) { status = response.statusCode; };
-        client.didFinishLoading = [&] { done = true; };
-        client.didFail = [&](const platform::Error&) { done = true; };
-        auto connection = url ? platform::HTTPConnection::start(platform::HTTPRequest(*url), std::move(client)) : nullptr;
-        return connection && waitFor([&] { return done; }) && status == 200;
+        return testsupport::requestServerControl(server().baseURL() + "/__arm?path=" + path + "&times=1&" + faults);
     }
     static json::JSONDictionary tapData() {
         json::JSONArray touches{json::JSONValue::fromUTF8("0,160,24,1.000000"), json::JSONValue::fromUTF8("1,160,24,1.100000")};

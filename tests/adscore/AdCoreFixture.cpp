@@ -1,4 +1,5 @@
 #include "tests/adscore/AdCoreFixture.h"
+#include "tests/support/ServerControl.h"
 
 #include "ads/core/TapvertAdServers.h"
 #include "ads/core/TapvertITunesURLCleaner.h"
@@ -9,7 +10,6 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/location/LocationService.h"
-#include "platform/net/HTTPConnection.h"
 #include "platform/ui/core/Application.h"
 #include "tests/support/DevServerProcess.h"
 
@@ -90,17 +90,8 @@ bool AdCoreTest::waitUntil(const std::function<bool()>& done, double realSeconds
 }
 
 bool AdCoreTest::armServer(const std::string& path, const std::string& faults, int times) {
-    auto url = platform::URL::parse(server().baseURL() + "/__arm?path=" + path + "&times=" + std::to_string(times) +
-                                    "&" + faults);
-    if (!url) return false;
-    int status = 0;
-    bool done = false;
-    platform::HTTPConnection::Client client;
-    client.didReceiveResponse = [&](const platform::HTTPResponse& response) { status = response.statusCode; };
-    client.didFinishLoading = [&] { done = true; };
-    client.didFail = [&](const platform::Error&) { done = true; };
-    auto connection = platform::HTTPConnection::start(platform::HTTPRequest(*url), std::move(client));
-    return connection && waitUntil([&] { return done; }) && status == 200;
+    return testsupport::requestServerControl(server().baseURL() + "/__arm?path=" + path +
+                                             "&times=" + std::to_string(times) + "&" + faults);
 }
 
 void AdCoreTest::settle(double realSeconds) {

@@ -12,7 +12,6 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
-#include "platform/net/HTTPConnection.h"
 #include "platform/ui/controls/Keyboard.h"
 #include "platform/ui/controls/ModalPanel.h"
 #include "platform/ui/core/Application.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/core/Compositor.h"
 #include "tests/soak/SoakAppDelegate.h"
 #include "tests/support/DevServerProcess.h"
+#include "tests/support/ServerControl.h"
 
 #include <malloc.h>
 #include <unistd.h>
@@ -198,15 +198,7 @@ void SoakRun::chooseFault() {
 // ---------------------------------------------------------------- the local ad server
 
 bool SoakRun::serverControl(const std::string& pathAndQuery) {
-    auto url = platform::URL::parse(server_->baseURL() + pathAndQuery);
-    int status = 0;
-    bool done = false;
-    platform::HTTPConnection::Client client;
-    client.didReceiveResponse = [&](const platform::HTTPResponse& response) { status = response.statusCode; };
-    client.didFinishLoading = [&] { done = true; };
-    client.didFail = [&](const platform::Error&) { done = true; };
-    auto connection = url ? platform::HTTPConnection::start(platform::HTTPRequest(*url), std::move(client)) : nullptr;
-    return connection && loop().runUntil([&] { return done; }, 10.0) && status == 200;
+    return testsupport::requestServerControl(server_->baseURL() + pathAndQuery);
 }
 
 bool SoakRun::armServer(const std::string& path, const std::string& faults) {
