@@ -13,6 +13,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserLocale.h"
 #include "platform/ui/core/Application.h"
+#include "bench/support/BenchAdServer.h"
 #include "tests/support/DevServerProcess.h"
 
 #include <benchmark/benchmark.h>
@@ -28,30 +29,9 @@
 
 namespace {
 
-class BenchPublisher : public tapvert::TapvertDelegate {
-public:
-    int received = 0;
-    int failed = 0;
-    std::optional<std::string> publisherId() override { return std::string("a1f0c3e9d27b58a"); }
-    bool useTestAd() override { return true; }
-    std::optional<std::string> testAdAction() override { return std::string("text"); }
-    void didReceiveAd(tapvert::TapvertView&) override { ++received; }
-    void didFailToReceiveAd(tapvert::TapvertView&) override { ++failed; }
-};
+using benchsupport::BenchPublisher;
 
-// One server and one documents directory for the whole run, so caches stay warm.
-testsupport::DevServerProcess& server() {
-    static auto* process = [] {
-        char pattern[] = "/tmp/ads-bench-XXXXXX";
-        if (::mkdtemp(pattern)) platform::FileSystem::setDocumentsDirectoryOverride(std::string(pattern));
-        platform::UserLocale::setOverride(platform::UserLocale{{"fr"}, "fr_FR"});
-        platform::Application::shared().setLaunchesURLs(false);
-        auto* started = new testsupport::DevServerProcess();
-        tapvert::TapvertAdServers::useAdServer(started->baseURL());
-        return started;
-    }();
-    return *process;
-}
+testsupport::DevServerProcess& server() { return benchsupport::benchAdServer("ads-bench"); }
 
 // Loads one banner's first ad; answers whether it arrived.
 bool loadFirstAd(const std::shared_ptr<BenchPublisher>& publisher, std::shared_ptr<tapvert::TapvertView>& banner) {

@@ -17,6 +17,7 @@
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/Window.h"
 #include "platform/web/WebView.h"
+#include "bench/support/BenchAdServer.h"
 #include "tests/support/DevServerProcess.h"
 
 #include <benchmark/benchmark.h>
@@ -29,27 +30,9 @@
 
 namespace {
 
-class BenchPublisher : public tapvert::TapvertDelegate {
-public:
-    int received = 0;
-    std::optional<std::string> publisherId() override { return std::string("a1f0c3e9d27b58a"); }
-    bool useTestAd() override { return true; }
-    std::optional<std::string> testAdAction() override { return std::string("text"); }
-    void didReceiveAd(tapvert::TapvertView&) override { ++received; }
-};
+using benchsupport::BenchPublisher;
 
-testsupport::DevServerProcess& server() {
-    static auto* process = [] {
-        char pattern[] = "/tmp/landing-bench-XXXXXX";
-        if (::mkdtemp(pattern)) platform::FileSystem::setDocumentsDirectoryOverride(std::string(pattern));
-        platform::UserLocale::setOverride(platform::UserLocale{{"fr"}, "fr_FR"});
-        platform::Application::shared().setLaunchesURLs(false);
-        auto* started = new testsupport::DevServerProcess();
-        tapvert::TapvertAdServers::useAdServer(started->baseURL());
-        return started;
-    }();
-    return *process;
-}
+testsupport::DevServerProcess& server() { return benchsupport::benchAdServer("landing-bench"); }
 
 // A banner with its first ad in a window of its own, as the application places it.
 struct Scene {
