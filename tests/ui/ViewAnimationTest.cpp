@@ -57,6 +57,27 @@ protected:
     }
     static Color at(const Image& frame, double x, double y) { return frame.pixelColor(int(x), int(y)); }
 
+    // A banner-like container at y 400 over a green window, whose red content is swapped for
+    // blue with the 0.7 s flip from the right, begun now. With `recordStops`, the outgoing view
+    // is the animation's context and the stop is recorded. Returns the outgoing view.
+    std::shared_ptr<View> flipRedToBlue(bool recordStops) {
+        auto window = showWindow();
+        window->setBackgroundColor(Color::rgba(0, 1, 0));
+        auto container = addView(window, Rect(0, 400, 320, 48));
+        auto oldView = addView(container, Rect(0, 0, 320, 48));
+        oldView->setBackgroundColor(Color::rgba(1, 0, 0));
+        auto newView = std::make_shared<View>(Rect(0, 0, 320, 48));
+        newView->setBackgroundColor(Color::rgba(0, 0, 1));
+        View::beginAnimations("swap", recordStops ? std::any(oldView) : std::any());
+        View::setAnimationDuration(0.7);
+        View::setAnimationTransition(ViewAnimationTransition::FlipFromRight, container, true);
+        if (recordStops) recordDidStop();
+        container->addSubview(newView);
+        oldView->removeFromSuperview();
+        View::commitAnimations();
+        return oldView;
+    }
+
     double start = 0;
     std::shared_ptr<int> owner = std::make_shared<int>(0);
     std::shared_ptr<std::vector<DidStop>> stops = std::make_shared<std::vector<DidStop>>();
@@ -142,25 +163,10 @@ TEST_F(ViewAnimationTest, InterruptedBlockStopsUnfinishedAndAGoneDelegateHearsNo
     EXPECT_EQ(stops->size(), 2u);
 }
 
-// A banner-like container whose red content is swapped for blue with the 0.7 s flip, over a
-// green window.
+// The flip turns the red content away and the blue in, and stops at 0.7 s.
 TEST_F(ViewAnimationTest, FlipFromRightTurnsOldContentAwayAndNewContentInThenStopsAt07) {
     const Color red = Color::rgba(1, 0, 0), blue = Color::rgba(0, 0, 1), green = Color::rgba(0, 1, 0);
-    auto window = showWindow();
-    window->setBackgroundColor(green);
-    auto container = addView(window, Rect(0, 400, 320, 48));
-    auto oldView = addView(container, Rect(0, 0, 320, 48));
-    oldView->setBackgroundColor(red);
-    auto newView = std::make_shared<View>(Rect(0, 0, 320, 48));
-    newView->setBackgroundColor(blue);
-
-    View::beginAnimations("swap", std::any(std::shared_ptr<View>(oldView)));
-    View::setAnimationDuration(0.7);
-    View::setAnimationTransition(ViewAnimationTransition::FlipFromRight, container, true);
-    recordDidStop();
-    container->addSubview(newView);
-    oldView->removeFromSuperview();
-    View::commitAnimations();
+    auto oldView = flipRedToBlue(true);
 
     Compositor compositor;
     const double y = 424;
@@ -198,20 +204,8 @@ TEST_F(ViewAnimationTest, FlipFromRightTurnsOldContentAwayAndNewContentInThenSto
 // Turned in depth as on the phone: from the right, the right edge swings away (shorter) and the
 // left one comes nearer (taller than the banner); the new content turns in the other way round.
 TEST_F(ViewAnimationTest, FlipIsDrawnInPerspective) {
-    const Color red = Color::rgba(1, 0, 0), blue = Color::rgba(0, 0, 1), green = Color::rgba(0, 1, 0);
-    auto window = showWindow();
-    window->setBackgroundColor(green);
-    auto container = addView(window, Rect(0, 400, 320, 48));
-    auto oldView = addView(container, Rect(0, 0, 320, 48));
-    oldView->setBackgroundColor(red);
-    auto newView = std::make_shared<View>(Rect(0, 0, 320, 48));
-    newView->setBackgroundColor(blue);
-    View::beginAnimations("swap", {});
-    View::setAnimationDuration(0.7);
-    View::setAnimationTransition(ViewAnimationTransition::FlipFromRight, container, true);
-    container->addSubview(newView);
-    oldView->removeFromSuperview();
-    View::commitAnimations();
+    const Color red = Color::rgba(1, 0, 0), blue = Color::rgba(0, 0, 1);
+    flipRedToBlue(false);
 
     Compositor compositor;
     struct Moment {
