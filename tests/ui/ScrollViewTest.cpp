@@ -132,6 +132,32 @@ TEST_F(ScrollViewTest, DragStaysWithinTheContentAndAnimatedOffsetTellsItsEnd) {
     EXPECT_EQ(delegate->events.back(), "didEndScrollingAnimation");
 }
 
+// Touches hold their window, so a scroll view that kept one past the touch kept its own
+// window, and everything in it, alive for good.
+TEST_F(ScrollViewTest, WindowIsFreedOnceTheTouchesItsScrollViewSawHaveEnded) {
+    struct Case {
+        const char* gesture;
+        std::vector<std::pair<TouchPhase, double>> steps; // phase and x, at y = 50
+    };
+    for (const Case& c : {Case{"tap", {{TouchPhase::Began, 100}, {TouchPhase::Ended, 100}}},
+                          Case{"drag", {{TouchPhase::Began, 300}, {TouchPhase::Moved, 200}, {TouchPhase::Ended, 100}}},
+                          Case{"held, then cancelled", {{TouchPhase::Began, 100}, {TouchPhase::Cancelled, 100}}}}) {
+        SetUp();
+        std::weak_ptr<Window> window = windows_.front();
+        for (auto [phase, x] : c.steps) {
+            app().sendTouch(phase, {x, 50});
+            loop().advance(ScrollView::kContentTouchDelay);
+        }
+        loop().advance(1);
+        app().resetForTesting();
+        windows_.clear();
+        scrollView.reset();
+        content.reset();
+        loop().runUntilIdle();
+        EXPECT_TRUE(window.expired()) << c.gesture;
+    }
+}
+
 TEST(PageIndicatorTest, HidesForASinglePageAndKeepsItsPageInRange) {
     PageIndicator indicator(Rect(0, 0, 100, 16));
     indicator.setNumberOfPages(1);

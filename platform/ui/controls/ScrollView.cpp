@@ -106,7 +106,7 @@ std::shared_ptr<View> ScrollView::hitTest(Point point, const Event* event) {
     auto hit = View::hitTest(point, event);
     if (!hit) return nullptr;
     // Every touch inside comes here first; the content under it is kept for later.
-    hitContent_ = hit.get() == this ? nullptr : hit;
+    hitContent_ = hit.get() == this ? std::shared_ptr<View>() : hit;
     return sharedAs<View>();
 }
 
@@ -124,7 +124,10 @@ void ScrollView::forgetContentTouch() {
     contentTouchTimer_.reset();
     contentTarget_.reset();
     contentBegan_ = false;
+    // Touches hold their window: kept past the touch, they would keep this view's whole
+    // window alive through its own subviews.
     pendingTouches_.clear();
+    pendingEvent_ = {};
 }
 
 void ScrollView::touchesBegan(const TouchSet& touches, const Event& event) {
@@ -141,7 +144,7 @@ void ScrollView::touchesBegan(const TouchSet& touches, const Event& event) {
     offsetAtTouchStart_ = contentOffset();
     // A finger that stops a moving view only stops it.
     if (wasMoving) return;
-    contentTarget_ = std::exchange(hitContent_, nullptr);
+    contentTarget_ = std::exchange(hitContent_, {}).lock();
     if (!contentTarget_) return;
     pendingTouches_ = touches;
     pendingEvent_ = event;

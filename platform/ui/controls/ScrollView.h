@@ -119,7 +119,7 @@ private:
     double lastTime_ = 0, previousTime_ = 0;
     // The content view the touch is for, whether its start has reached it, and the start
     // still held back.
-    std::shared_ptr<View> hitContent_;
+    std::weak_ptr<View> hitContent_;
     std::shared_ptr<View> contentTarget_;
     bool contentBegan_ = false;
     TouchSet pendingTouches_;
