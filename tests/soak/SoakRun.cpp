@@ -162,6 +162,7 @@ void SoakRun::terminateApp() {
     platform::ModalPanel::dismissAllForTesting();
     auto& application = platform::Application::shared();
     urlsOpened_ += application.openedURLs().size();
+    retiredApps_.push_back({launches_, controller(), app_->tapvertAd(), app_->window()});
     application.terminate();
     application.resetForTesting();
     app_.reset();
@@ -286,7 +287,19 @@ void SoakRun::watchRequest(const std::shared_ptr<TapvertAd>& ad) {
 
 // ---------------------------------------------------------------- one cycle
 
+void SoakRun::checkRetiredAppFreed() {
+    for (const RetiredApp& retired : retiredApps_) {
+        for (auto [what, alive] : {std::pair{"controller", !retired.controller.expired()},
+                                   std::pair{"banner", !retired.banner.expired()},
+                                   std::pair{"window", !retired.window.expired()}}) {
+            if (alive) fail("the " + std::string(what) + " of launch " + std::to_string(retired.launch) + " outlived its app");
+        }
+    }
+    retiredApps_.clear();
+}
+
 void SoakRun::runCycle(int cycle) {
+    checkRetiredAppFreed();
     if (!app_ || !app_->tapvertAd() || !app_->autoslider()) {
         terminateApp();
         launch();
@@ -340,7 +353,12 @@ void SoakRun::runCycle(int cycle) {
     closeScreens();
 
     // An image banner stays until the app makes a new banner; a new launch does.
-    if (auto c = controller(); c && c->currentlyDisplayedAd() && c->currentlyDisplayedAd()->medium() == TapvertAd::kMediumImageBanner) {
+    // (The controller is not held across the relaunch, so the old one can be seen to go.)
+    const bool imageBanner = [this] {
+        auto c = controller();
+        return c && c->currentlyDisplayedAd() && c->currentlyDisplayedAd()->medium() == TapvertAd::kMediumImageBanner;
+    }();
+    if (imageBanner) {
         terminateApp();
         launch();
     }
@@ -457,6 +475,7 @@ int SoakRun::run() {
 
     checkRequestsEnded();
     terminateApp();
+    checkRetiredAppFreed();
     // Every click that went out ended once at the controller, and every answer that arrived
     // was dispatched once.
     if (clicksDispatchedAnswered_ != clickAnswersArrived_)

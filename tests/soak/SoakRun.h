@@ -7,7 +7,8 @@
 //
 // It checks what a user would notice over hours: every ad request ends, a failed one keeps
 // the ad on screen, every click answer that arrives is handled once and every click ends, and
-// memory does not creep. Main thread only; one run per process.
+// memory does not creep: each relaunch frees the old app's banner, controller and window.
+// Main thread only; one run per process.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,8 @@
 
 namespace platform {
 class Compositor;
+class View;
+class Window;
 }
 namespace testsupport {
 class DevServerProcess;
@@ -88,6 +91,9 @@ private:
     void closeScreens();
     void measureMemory(size_t& bytes);
     void checkRequestsEnded();
+    // A terminated app's banner, controller and window must be gone by the next cycle: a
+    // reference cycle among them would otherwise grow memory with every launch.
+    void checkRetiredAppFreed();
     void fail(const std::string& message);
     int report(double wallSeconds);
     std::shared_ptr<tapvert::TapvertController> controller() const;
@@ -115,6 +121,13 @@ private:
     std::map<std::string, int> adsShown_;        // by kind
     std::map<std::string, int> clicksByAction_;
     int launches_ = 0;
+    struct RetiredApp {
+        int launch = 0;
+        std::weak_ptr<tapvert::TapvertController> controller;
+        std::weak_ptr<platform::View> banner;
+        std::weak_ptr<platform::Window> window;
+    };
+    std::vector<RetiredApp> retiredApps_;
     int cyclesRun_ = 0;
     int taps_ = 0;
     int clicksSent_ = 0;
