@@ -23,6 +23,10 @@
 
 #include <malloc.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime (gcc installs no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <chrono>
 #include <cinttypes>
@@ -35,6 +39,16 @@
 namespace soak {
 
 namespace {
+
+// The sanitizer's allocator keeps its own books: glibc's figures stay at zero there.
+size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 heap = ::mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+#endif
+}
 
 using platform::RunLoop;
 using tapvert::TapvertAd;
@@ -461,10 +475,9 @@ int SoakRun::run() {
         if (cycle % 100 == 0) {
             size_t rss = 0;
             measureMemory(rss);
-            const struct mallinfo2 heap = ::mallinfo2();
             std::printf("soak: %d cycles, %.0f s, resident %s (heap in use %s), %zu timers scheduled\n", cycle,
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                        megabytes(double(rss)).c_str(), megabytes(double(heap.uordblks + heap.hblkhd)).c_str(),
+                        megabytes(double(rss)).c_str(), megabytes(double(heapInUse())).c_str(),
                         loop().scheduledTimerCount());
             std::fflush(stdout);
         }
