@@ -231,13 +231,13 @@ bool JSONScanner::scanJSONArray(JSONValue* value, JSONError* error) {
 }
 
 bool JSONScanner::scanJSONStringConstant(JSONValue* value, JSONError* error) {
-    std::u16string scanned;
+    std::size_t length = 0;
     int code = 0;
-    if (!scanStringConstant(scanned, code)) {
+    if (!scanStringUnits(length, code)) {
         report(code, error);
         return false;
     }
-    if (value) *value = JSONValue::fromString(std::move(scanned));
+    if (value) *value = JSONValue::fromUnits(scratch_.data(), length);
     return true;
 }
 
@@ -270,9 +270,9 @@ bool JSONScanner::scanValue(JSONValue& value, int& code) {
     switch (currentCharacter()) {
     case '"':
     case '\'': {  // the string rule opens with '"' only, so an apostrophe fails there with -11
-        std::u16string string;
-        if (!scanStringConstant(string, code)) return false;
-        value = JSONValue::fromString(std::move(string));
+        std::size_t length = 0;
+        if (!scanStringUnits(length, code)) return false;
+        value = JSONValue::fromUnits(scratch_.data(), length);
         return true;
     }
     case '-': case '0': case '1': case '2': case '3': case '4':
@@ -301,6 +301,13 @@ bool JSONScanner::scanValue(JSONValue& value, int& code) {
 }
 
 bool JSONScanner::scanStringConstant(std::u16string& value, int& code) {
+    std::size_t length = 0;
+    if (!scanStringUnits(length, code)) return false;
+    value.assign(scratch_.data(), length);
+    return true;
+}
+
+bool JSONScanner::scanStringUnits(std::size_t& length, int& code) {
     const std::uint8_t* const begin = current_;
     auto fail = [&](int failure) {
         current_ = begin;
@@ -309,10 +316,10 @@ bool JSONScanner::scanStringConstant(std::u16string& value, int& code) {
     };
     skipWhitespace();
     if (!scanCharacter('"')) return fail(kJSONScannerStringNotStarted);
-    // The code units go to a buffer kept from string to string, and into `value` once, at their
-    // final size. A block of plain ASCII is widened at once; the byte that ends it is looked at
-    // alone.
-    std::size_t length = 0;
+    // The code units go to a buffer kept from string to string, and from there into the string
+    // once, at their final size. A block of plain ASCII is widened at once; the byte that ends
+    // it is looked at alone.
+    length = 0;
     for (;;) {
         if (scratch_.size() - length < kBlockSize + 2) scratch_.resize(std::max(2 * scratch_.size(), std::size_t{256}));
         char16_t* out = scratch_.data() + length;
@@ -371,7 +378,6 @@ bool JSONScanner::scanStringConstant(std::u16string& value, int& code) {
         default: return fail(kJSONScannerStringUnknownEscape);
         }
     }
-    value.assign(scratch_.data(), length);
     return true;
 }
 

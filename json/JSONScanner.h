@@ -95,6 +95,8 @@ private:
     bool scanDictionary(JSONValue& value, int& code);
     bool scanArray(JSONValue& value, int& code);
     bool scanStringConstant(std::u16string& value, int& code);
+    // The string's code units, left in scratch_[0, length).
+    bool scanStringUnits(std::size_t& length, int& code);
     bool scanNumberConstant(double& value, int& code);
     bool appendNotQuoteCharacters(std::u16string& out, bool& validUTF8);
     static void report(int code, JSONError* error);

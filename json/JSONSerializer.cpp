@@ -244,7 +244,7 @@ void appendValue(const JSONValue& value, Writer& writer) {
     case JSONValue::Kind::Null: writer.put("null"); return;
     case JSONValue::Kind::Boolean: writer.put(value.boolean() ? "true" : "false"); return;
     case JSONValue::Kind::Number: appendNumber(value.number(), writer); return;
-    case JSONValue::Kind::String: appendString(value.string(), writer); return;
+    case JSONValue::Kind::String: appendString(value.stringView(), writer); return;
     case JSONValue::Kind::Array: appendArray(value.array(), writer); return;
     case JSONValue::Kind::Dictionary: appendDictionary(value.dictionary(), writer); return;
     case JSONValue::Kind::Data: appendData(value.data(), writer); return;

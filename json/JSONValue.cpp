@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <new>
 
 #include "json/NodeArena.h"
@@ -65,6 +67,64 @@ struct JSONValue::PayloadNode : JSONValue::Node {
     }
 };
 
+// A string's node. A read string keeps its code units right after the node, in the same arena
+// piece: a document's strings then cost no heap allocation each, and the std::u16string that
+// string() hands out is made only for the strings someone asks for. A string given as a
+// std::u16string, or too long for a piece, keeps that std::u16string after the node instead.
+struct JSONValue::StringNode : JSONValue::Node {
+    std::uint32_t inlineLength = 0;
+    bool unitsInline = false;
+    // The std::u16string form. For inline units it is made on the first request, by whichever
+    // thread asks first, and freed with the node; otherwise it is the string kept in the piece.
+    mutable std::atomic<std::u16string*> whole{nullptr};
+
+    static constexpr std::size_t kMaxInlineLength = (NodeArena::kMaxArenaSize - 32) / sizeof(char16_t);
+
+    static JSONValue::StringNode* createInline(const char16_t* units, std::size_t length) {
+        static_assert(sizeof(StringNode) <= 32);
+        std::uint32_t offset = 0;
+        void* memory = NodeArena::allocate(sizeof(StringNode) + length * sizeof(char16_t), offset);
+        auto* node = new (memory) StringNode;
+        node->blockOffset = offset;
+        node->unitsInline = true;
+        node->inlineLength = static_cast<std::uint32_t>(length);
+        if (length) std::memcpy(reinterpret_cast<char16_t*>(node + 1), units, length * sizeof(char16_t));
+        return node;
+    }
+    static JSONValue::StringNode* createHolding(std::u16string&& value) {
+        static_assert(sizeof(StringNode) % alignof(std::u16string) == 0);
+        std::uint32_t offset = 0;
+        void* memory = NodeArena::allocate(sizeof(StringNode) + sizeof(std::u16string), offset);
+        auto* node = new (memory) StringNode;
+        node->blockOffset = offset;
+        node->whole.store(new (node + 1) std::u16string(std::move(value)), std::memory_order_relaxed);
+        return node;
+    }
+    static void destroy(Node* base) noexcept {
+        auto* node = static_cast<StringNode*>(base);
+        const std::uint32_t offset = node->blockOffset;
+        std::u16string* whole = node->whole.load(std::memory_order_acquire);
+        if (node->unitsInline) delete whole;
+        else whole->~basic_string();
+        node->~StringNode();
+        NodeArena::deallocate(node, offset);
+    }
+
+    std::u16string_view view() const {
+        if (unitsInline) return {reinterpret_cast<const char16_t*>(this + 1), inlineLength};
+        return *whole.load(std::memory_order_relaxed);  // set before the node was shared
+    }
+    const std::u16string& materialized() const {
+        if (std::u16string* made = whole.load(std::memory_order_acquire)) return *made;
+        auto fresh = std::make_unique<std::u16string>(view());
+        std::u16string* expected = nullptr;
+        if (whole.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel, std::memory_order_acquire)) {
+            return *fresh.release();
+        }
+        return *expected;  // another thread made it first
+    }
+};
+
 template <typename Payload>
 const Payload& JSONValue::payload() const {
     return static_cast<const PayloadNode<Payload>*>(node_)->payload;
@@ -96,7 +156,7 @@ void JSONValue::release() noexcept {
         return;
     }
     switch (kind_) {
-    case Kind::String: PayloadNode<std::u16string>::destroy(node_); break;
+    case Kind::String: StringNode::destroy(node_); break;
     case Kind::Array:
         prefetchAll(payload<JSONArray>(), [](const JSONValue& v) -> const JSONValue& { return v; });
         PayloadNode<JSONArray>::destroy(node_);
@@ -127,7 +187,19 @@ JSONValue JSONValue::fromNumber(double value) {
     result.number_ = value;
     return result;
 }
-JSONValue JSONValue::fromString(std::u16string value) { return make(Kind::String, std::move(value)); }
+JSONValue JSONValue::fromString(std::u16string value) {
+    JSONValue result;
+    result.node_ = StringNode::createHolding(std::move(value));
+    result.kind_ = Kind::String;
+    return result;
+}
+JSONValue JSONValue::fromUnits(const char16_t* units, std::size_t length) {
+    if (length > StringNode::kMaxInlineLength) return fromString(std::u16string(units, length));
+    JSONValue result;
+    result.node_ = StringNode::createInline(units, length);
+    result.kind_ = Kind::String;
+    return result;
+}
 JSONValue JSONValue::fromUTF8(std::string_view value) {
     if (auto utf16 = utf16FromUTF8(value)) return fromString(std::move(*utf16));
     std::u16string lossy;
@@ -140,8 +212,13 @@ JSONValue JSONValue::fromData(std::string bytes) { return make(Kind::Data, std::
 
 bool JSONValue::boolean() const { return isBoolean() && number_ != 0.0; }
 double JSONValue::number() const { return isNumber() ? number_ : 0.0; }
-const std::u16string& JSONValue::string() const { return isString() ? payload<std::u16string>() : emptyString(); }
-std::string JSONValue::stringUTF8() const { return utf8FromUTF16Lossy(string()); }
+std::u16string_view JSONValue::stringView() const {
+    return isString() ? static_cast<const StringNode*>(node_)->view() : std::u16string_view();
+}
+const std::u16string& JSONValue::string() const {
+    return isString() ? static_cast<const StringNode*>(node_)->materialized() : emptyString();
+}
+std::string JSONValue::stringUTF8() const { return utf8FromUTF16Lossy(stringView()); }
 const JSONArray& JSONValue::array() const { return isArray() ? payload<JSONArray>() : emptyArray(); }
 const JSONDictionary& JSONValue::dictionary() const {
     return isDictionary() ? payload<JSONDictionary>() : emptyDictionary();
@@ -156,7 +233,7 @@ std::optional<double> JSONValue::asNumber() const {
     if (!isNumber()) return std::nullopt;
     return number_;
 }
-const std::u16string* JSONValue::asString() const { return isString() ? &payload<std::u16string>() : nullptr; }
+const std::u16string* JSONValue::asString() const { return isString() ? &string() : nullptr; }
 const JSONArray* JSONValue::asArray() const { return isArray() ? &payload<JSONArray>() : nullptr; }
 const JSONDictionary* JSONValue::asDictionary() const { return isDictionary() ? &payload<JSONDictionary>() : nullptr; }
 const std::string* JSONValue::asData() const { return isData() ? &payload<std::string>() : nullptr; }
@@ -187,7 +264,7 @@ bool JSONValue::operator==(const JSONValue& other) const {
     case Kind::Null: return true;
     case Kind::Boolean: return boolean() == other.boolean();
     case Kind::Number: return number() == other.number();
-    case Kind::String: return string() == other.string();
+    case Kind::String: return stringView() == other.stringView();
     case Kind::Array: return array() == other.array();
     case Kind::Dictionary: return dictionary() == other.dictionary();
     case Kind::Data: return data() == other.data();

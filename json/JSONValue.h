@@ -8,7 +8,9 @@
 //   - null       : the one null; every null compares equal to JSONValue::null().
 //   - boolean    : true or false, kept apart from numbers (a boolean never equals a number).
 //   - number     : a double, integers included.
-//   - string     : UTF-16 code units (std::u16string), lone surrogates and NULs kept as read.
+//   - string     : UTF-16 code units, lone surrogates and NULs kept as read. They are kept in the
+//                  value's node; stringView() reads them there, string() makes a std::u16string
+//                  of them on first request and keeps it with the node.
 //   - array      : JSONArray, an ordered std::vector of JSONValue (its storage comes from
 //                  NodeArena, as the value's own node does).
 //   - dictionary : JSONDictionary, string keys to values, kept in ascending order of the keys'
@@ -106,6 +108,10 @@ public:
     // Lenient accessors: the value when it is of that kind, else false / 0.0 / empty.
     bool boolean() const;
     double number() const;
+    // The code units where they lie: no allocation. Valid while a value sharing the node lives.
+    std::u16string_view stringView() const;
+    // The same as a std::u16string, made on the first request and kept (so the first call on a
+    // read string allocates; prefer stringView() where a view serves).
     const std::u16string& string() const;
     std::string stringUTF8() const;  // lone surrogates become U+FFFD
     const JSONArray& array() const;
@@ -154,6 +160,10 @@ private:
     };
     template <typename Payload>
     struct PayloadNode;
+    struct StringNode;
+    friend class JSONScanner;
+    // A string of the `length` code units at `units`, copied into the node.
+    static JSONValue fromUnits(const char16_t* units, std::size_t length);
 
     bool isShared() const { return kind_ >= Kind::String; }
     void retain() const noexcept { node_->references.fetch_add(1, std::memory_order_relaxed); }

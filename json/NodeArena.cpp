@@ -88,10 +88,22 @@ struct Filling {
 };
 thread_local Filling filling{};
 
-// Gives back the thread's share of its last block when the thread ends.
+// Pieces the calling thread freed from one block and has not yet taken off its count. A tree
+// is freed in about the order it was made, so most pieces freed in a row share a block: they
+// are counted here and taken off in one atomic step when the thread frees from another block.
+// Until then the block cannot go back, which costs at most one block per thread.
+struct Freeing {
+    Block* block;
+    std::int64_t count;
+};
+thread_local Freeing freeing{};
+
+// Gives back the thread's share of its last blocks when the thread ends.
 struct Retirement {
     bool registered = false;
     ~Retirement() {
+        if (freeing.block) releasePieces(freeing.block, freeing.count);
+        freeing = Freeing{nullptr, 0};
         if (filling.block) releasePieces(filling.block, Block::kFilling - filling.cut);
         filling = Filling{nullptr, nullptr, nullptr, 0, true};
     }
@@ -105,8 +117,9 @@ void* NodeArena::allocate(std::size_t size, std::uint32_t& offset) {
     Filling& f = filling;
     if (static_cast<std::size_t>(f.limit - f.cursor) < size) {
         if (f.retired) {
-            // Late in the thread's life: a block for this piece alone.
-            void* memory = std::malloc(kHeaderSize + size);
+            // Late in the thread's life: a block for this piece alone. Full-sized all the same:
+            // once the piece is freed the block goes to the pool like any other.
+            void* memory = std::malloc(kBlockSize);
             if (!memory) throw std::bad_alloc();
             Block* alone = new (memory) Block;
             alone->live.store(1, std::memory_order_relaxed);
@@ -129,7 +142,20 @@ void* NodeArena::allocate(std::size_t size, std::uint32_t& offset) {
 }
 
 void NodeArena::deallocate(void* memory, std::uint32_t offset) noexcept {
-    releasePieces(reinterpret_cast<Block*>(static_cast<char*>(memory) - offset), 1);
+    Block* const block = reinterpret_cast<Block*>(static_cast<char*>(memory) - offset);
+    Freeing& f = freeing;
+    if (f.block == block) {
+        ++f.count;
+        return;
+    }
+    if (filling.retired) {  // the thread is ending: nothing may be left pending
+        releasePieces(block, 1);
+        return;
+    }
+    retirement.registered = true;  // have what is pending given back when the thread ends
+    if (f.block) releasePieces(f.block, f.count);
+    f.block = block;
+    f.count = 1;
 }
 
 void* NodeArena::allocateBuffer(std::size_t size) {
