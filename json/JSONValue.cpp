@@ -302,27 +302,63 @@ JSONDictionary::JSONDictionary(std::initializer_list<std::pair<std::string_view,
     assignPairs(converted.data(), converted.size());
 }
 
+namespace {
+
+// Orders that sorted recent small dictionaries, per thread, found by their set of keys. A
+// document repeats the shapes of its objects, keys written in the same order each time, so the
+// order that sorted the last dictionary with the same keys is tried (and checked) before
+// sorting.
+constexpr std::size_t kRememberedSize = 16;
+struct RecentOrder {
+    std::uint8_t count;  // 0: none yet
+    std::uint8_t order[kRememberedSize];
+};
+constexpr std::size_t kRecentOrders = 64;
+thread_local RecentOrder recentOrders[kRecentOrders]{};
+
+// The key's first eight code units as one integer, the first the most significant, padded with
+// zeros: integers compare as the keys' prefixes do.
+unsigned __int128 keyPrefix(const std::u16string& key) {
+    // A string holds capacity() + 1 units, so with a capacity of at least 7 (any short string
+    // kept in the string object itself, here) eight units can be read at data(). Units past
+    // the end are masked off.
+    if (key.capacity() < 7) {
+        unsigned __int128 prefix = 0;
+        for (std::size_t unit = 0; unit < 8; ++unit) prefix = prefix << 16 | (unit < key.size() ? key[unit] : 0);
+        return prefix;
+    }
+    std::uint64_t low, high;  // units 0-3 and 4-7, as they lie in memory
+    std::memcpy(&low, key.data(), 8);
+    std::memcpy(&high, key.data() + 4, 8);
+    const std::size_t size = key.size();
+    if (size < 8) {
+        high = size <= 4 ? 0 : high & ((std::uint64_t{1} << (16 * (size - 4))) - 1);
+        if (size < 4) low &= (std::uint64_t{1} << (16 * size)) - 1;
+    }
+    // The first unit to the top, each unit's own bytes kept in order.
+    auto unitsFirstToTop = [](std::uint64_t units) {
+        units = __builtin_bswap64(units);
+        return ((units & 0x00FF00FF00FF00FFull) << 8) | ((units >> 8) & 0x00FF00FF00FF00FFull);
+    };
+    return static_cast<unsigned __int128>(unitsFirstToTop(low)) << 64 | unitsFirstToTop(high);
+}
+
+} // namespace
+
 void JSONDictionary::assignPairs(Entry* pairs, std::size_t count) {
     // Sort positions rather than pairs: each pair is then moved once, straight to its place.
-    // Each position carries its key's first four code units packed into one integer, in the
-    // keys' own order (a key that ends early is padded with zeros), so that most comparisons
-    // are one integer comparison; equal prefixes fall back to the keys themselves.
+    // Each position carries its key's first eight code units packed into one integer, in the
+    // keys' own order (a key that ends early is padded with zeros), so that nearly every
+    // comparison is one integer comparison; equal prefixes fall back to the keys themselves.
     struct Slot {
-        std::uint64_t prefix;
+        unsigned __int128 prefix;
         std::uint32_t index;
     };
     Slot onStack[64];
     std::vector<Slot> onHeap;
     if (count > 64) onHeap.resize(count);
     Slot* const order = count > 64 ? onHeap.data() : onStack;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::u16string& key = pairs[i].first;
-        std::uint64_t prefix = 0;
-        for (std::size_t unit = 0; unit < 4; ++unit) {
-            prefix = prefix << 16 | (unit < key.size() ? key[unit] : 0);
-        }
-        order[i] = {prefix, static_cast<std::uint32_t>(i)};
-    }
+    for (std::size_t i = 0; i < count; ++i) order[i] = {keyPrefix(pairs[i].first), static_cast<std::uint32_t>(i)};
     auto keyLess = [pairs](const Slot& a, const Slot& b) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
         return pairs[a.index].first < pairs[b.index].first;
@@ -330,9 +366,29 @@ void JSONDictionary::assignPairs(Entry* pairs, std::size_t count) {
     auto sameKey = [pairs](const Slot& a, const Slot& b) {
         return a.prefix == b.prefix && pairs[a.index].first == pairs[b.index].first;
     };
-    bool strictlyAscending = true;
-    for (std::size_t i = 1; i < count && strictlyAscending; ++i) strictlyAscending = keyLess(order[i - 1], order[i]);
-    if (!strictlyAscending) {
+    auto strictlyAscending = [&](const Slot* slots) {
+        for (std::size_t i = 1; i < count; ++i) {
+            if (!keyLess(slots[i - 1], slots[i])) return false;
+        }
+        return true;
+    };
+
+    RecentOrder* recent = nullptr;
+    bool ordered = false;
+    if (count >= 2 && count <= kRememberedSize) {
+        // A sum of the prefixes does not depend on the keys' order.
+        std::uint64_t sum = count;
+        for (std::size_t i = 0; i < count; ++i) sum += static_cast<std::uint64_t>(order[i].prefix >> 64) * 31 + static_cast<std::uint64_t>(order[i].prefix);
+        recent = &recentOrders[(sum * 0x9E3779B97F4A7C15ull) >> 58];
+        static_assert(kRecentOrders == 64);
+        if (recent->count == count) {
+            Slot tried[kRememberedSize];
+            for (std::size_t i = 0; i < count; ++i) tried[i] = order[recent->order[i]];
+            ordered = strictlyAscending(tried);
+            if (ordered) std::copy(tried, tried + count, order);
+        }
+    }
+    if (!ordered && !strictlyAscending(order)) {
         // Stable, so that of equal keys the last one written stays last.
         if (count <= 32) {
             // Insertion sort: no buffer to allocate for the small dictionaries of a document.
@@ -344,6 +400,10 @@ void JSONDictionary::assignPairs(Entry* pairs, std::size_t count) {
             }
         } else {
             std::stable_sort(order, order + count, keyLess);
+        }
+        if (recent) {
+            recent->count = static_cast<std::uint8_t>(count);
+            for (std::size_t i = 0; i < count; ++i) recent->order[i] = static_cast<std::uint8_t>(order[i].index);
         }
     }
     Entries sorted;
