@@ -1,6 +1,8 @@
 #include "json/JSONScanner.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -420,15 +422,19 @@ bool JSONScanner::scanDictionary(JSONValue& value, int& code) {
         if (currentCharacter() == '}') break;
         skipWhitespace();
         if (currentCharacter() == '}') break;
-        std::u16string key;
-        if (!scanStringConstant(key, code)) return fail(kJSONScannerDictionaryKeyFailed);
+        std::size_t keyLength = 0;
+        if (!scanStringUnits(keyLength, code)) return fail(kJSONScannerDictionaryKeyFailed);
+        // The key is made in its place on the stack, straight from the scanned units.
+        const std::size_t pair = pairStack_.size();
+        pairStack_.emplace_back(std::piecewise_construct, std::forward_as_tuple(scratch_.data(), keyLength),
+                                std::forward_as_tuple());
         skipWhitespace();
         if (!scanCharacter(':')) return fail(kJSONScannerDictionaryKeyNotTerminated);
         JSONValue element;
         if (!scanValue(element, code)) return fail(kJSONScannerDictionaryValueFailed);
         // Kept even when it is none: a later pair may replace it, and a none that stays last
-        // removes the key (assignPairs()).
-        pairStack_.emplace_back(std::move(key), std::move(element));
+        // removes the key (assignPairs()). Scanned apart: inner dictionaries grow the stack.
+        pairStack_[pair].second = std::move(element);
         skipWhitespace();
         if (scanCharacter(',')) {
             skipWhitespace();
@@ -439,10 +445,11 @@ bool JSONScanner::scanDictionary(JSONValue& value, int& code) {
         return fail(kJSONScannerDictionaryPairsNotDelimited);
     }
     if (!scanCharacter('}')) return fail(kJSONScannerDictionaryNotTerminated);
+    JSONValue::ReservedNode node;
     JSONDictionary dictionary;
     dictionary.assignPairs(pairStack_.data() + base, pairStack_.size() - base);
     pairStack_.resize(base);
-    value = JSONValue::fromDictionary(std::move(dictionary));
+    value = JSONValue::fromDictionary(node, std::move(dictionary));
     return true;
 }
 
@@ -482,10 +489,11 @@ bool JSONScanner::scanArray(JSONValue& value, int& code) {
     }
     skipWhitespace();
     if (!scanCharacter(']')) return fail(kJSONScannerArrayNotTerminated);
+    JSONValue::ReservedNode node;
     JSONArray elements(std::make_move_iterator(elementStack_.begin() + static_cast<std::ptrdiff_t>(base)),
                        std::make_move_iterator(elementStack_.end()));
     elementStack_.resize(base);
-    value = JSONValue::fromArray(std::move(elements));
+    value = JSONValue::fromArray(node, std::move(elements));
     return true;
 }
 

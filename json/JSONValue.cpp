@@ -140,14 +140,32 @@ JSONValue JSONValue::make(Kind kind, Payload&& payload) {
 
 namespace {
 
-// Asks for the nodes of a container's elements at once before they are freed one by one: they
-// are spread over memory, and each would otherwise be waited for in turn.
-template <typename Range, typename Element>
-void prefetchAll(const Range& range, Element element) {
-    for (const auto& item : range) element(item).prefetch();
-}
-
 } // namespace
+
+// Frees the elements of a container whose last reference went, leaving none in their place.
+// Freeing a tree waits on memory at every node: each node's address is known only once its
+// parent has arrived. The nodes of all the elements are asked for at once; and since a read
+// tree lies in memory in the order it was read, what lies between one element's node and the
+// next one's is mostly that next element's own subtree, which is asked for before the current
+// element is freed.
+template <typename Element, typename ValueOf>
+void JSONValue::releaseElements(const Element* begin, const Element* end, ValueOf valueOf) noexcept {
+    for (const Element* e = begin; e < end; ++e) valueOf(*e).prefetch();
+    for (const Element* e = begin; e < end; ++e) {
+        auto& value = const_cast<JSONValue&>(valueOf(*e));  // the elements themselves are not const
+        if (!value.isShared()) continue;
+        if (e + 1 < end && valueOf(e[1]).isShared()) {
+            constexpr std::ptrdiff_t kLine = 64, kMostAhead = 4096;
+            const char* from = reinterpret_cast<const char*>(value.node_);
+            const char* to = reinterpret_cast<const char*>(valueOf(e[1]).node_);
+            if (to > from && to - from <= kMostAhead) {
+                for (const char* line = from + kLine; line < to; line += kLine) __builtin_prefetch(line);
+            }
+        }
+        value.release();
+        value.kind_ = Kind::None;
+    }
+}
 
 void JSONValue::release() noexcept {
     // The only reference needs no atomic write: no other thread can be copying it.
@@ -157,14 +175,19 @@ void JSONValue::release() noexcept {
     }
     switch (kind_) {
     case Kind::String: StringNode::destroy(node_); break;
-    case Kind::Array:
-        prefetchAll(payload<JSONArray>(), [](const JSONValue& v) -> const JSONValue& { return v; });
+    case Kind::Array: {
+        const JSONArray& elements = payload<JSONArray>();
+        releaseElements(elements.data(), elements.data() + elements.size(), [](const JSONValue& v) -> const JSONValue& { return v; });
         PayloadNode<JSONArray>::destroy(node_);
         break;
-    case Kind::Dictionary:
-        prefetchAll(payload<JSONDictionary>(), [](const JSONDictionary::Entry& e) -> const JSONValue& { return e.second; });
+    }
+    case Kind::Dictionary: {
+        const JSONDictionary::Entries& entries = payload<JSONDictionary>().entries();
+        releaseElements(entries.data(), entries.data() + entries.size(),
+                        [](const JSONDictionary::Entry& e) -> const JSONValue& { return e.second; });
         PayloadNode<JSONDictionary>::destroy(node_);
         break;
+    }
     case Kind::Data: PayloadNode<std::string>::destroy(node_); break;
     default: break;
     }
@@ -208,6 +231,31 @@ JSONValue JSONValue::fromUTF8(std::string_view value) {
 }
 JSONValue JSONValue::fromArray(JSONArray value) { return make(Kind::Array, std::move(value)); }
 JSONValue JSONValue::fromDictionary(JSONDictionary value) { return make(Kind::Dictionary, std::move(value)); }
+
+JSONValue::ReservedNode::ReservedNode() {
+    static_assert(sizeof(PayloadNode<JSONArray>) == sizeof(PayloadNode<JSONDictionary>));
+    memory_ = NodeArena::allocate(sizeof(PayloadNode<JSONArray>), offset_);
+}
+JSONValue::ReservedNode::~ReservedNode() {
+    if (memory_) NodeArena::deallocate(memory_, offset_);
+}
+
+template <typename Payload>
+JSONValue JSONValue::adopt(Kind kind, ReservedNode& reserved, Payload&& payload) noexcept {
+    JSONValue value;
+    auto* node = new (reserved.memory_) PayloadNode<Payload>(std::move(payload));
+    node->blockOffset = reserved.offset_;
+    reserved.memory_ = nullptr;
+    value.node_ = node;
+    value.kind_ = kind;
+    return value;
+}
+JSONValue JSONValue::fromArray(ReservedNode& node, JSONArray value) noexcept {
+    return adopt(Kind::Array, node, std::move(value));
+}
+JSONValue JSONValue::fromDictionary(ReservedNode& node, JSONDictionary value) noexcept {
+    return adopt(Kind::Dictionary, node, std::move(value));
+}
 JSONValue JSONValue::fromData(std::string bytes) { return make(Kind::Data, std::move(bytes)); }
 
 bool JSONValue::boolean() const { return isBoolean() && number_ != 0.0; }

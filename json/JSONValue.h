@@ -164,10 +164,31 @@ private:
     friend class JSONScanner;
     // A string of the `length` code units at `units`, copied into the node.
     static JSONValue fromUnits(const char16_t* units, std::size_t length);
+    // For the reader: a container's node cut before its element storage is, so that the node
+    // and its first elements lie together and a walk over the tree fetches them at once. The
+    // memory goes back unless a value takes it.
+    class ReservedNode {
+    public:
+        ReservedNode();
+        ~ReservedNode();
+        ReservedNode(const ReservedNode&) = delete;
+        ReservedNode& operator=(const ReservedNode&) = delete;
+
+    private:
+        friend class JSONValue;
+        void* memory_;
+        std::uint32_t offset_ = 0;
+    };
+    static JSONValue fromArray(ReservedNode& node, JSONArray value) noexcept;
+    static JSONValue fromDictionary(ReservedNode& node, JSONDictionary value) noexcept;
+    template <typename Payload>
+    static JSONValue adopt(Kind kind, ReservedNode& node, Payload&& payload) noexcept;
 
     bool isShared() const { return kind_ >= Kind::String; }
     void retain() const noexcept { node_->references.fetch_add(1, std::memory_order_relaxed); }
     void release() noexcept;
+    template <typename Element, typename ValueOf>
+    static void releaseElements(const Element* begin, const Element* end, ValueOf valueOf) noexcept;
     template <typename Payload>
     const Payload& payload() const;
     template <typename Payload>
