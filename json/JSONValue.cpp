@@ -142,25 +142,51 @@ namespace {
 
 } // namespace
 
-// Frees the elements of a container whose last reference went, leaving none in their place.
-// Freeing a tree waits on memory at every node: each node's address is known only once its
-// parent has arrived. The nodes of all the elements are asked for at once; and since a read
-// tree lies in memory in the order it was read, what lies between one element's node and the
-// next one's is mostly that next element's own subtree, which is asked for before the current
-// element is freed.
+namespace {
+
+// The memory that the thread's current walk of freeing has already asked for.
+thread_local const char* prefetchedFrom = nullptr;
+thread_local const char* prefetchedTo = nullptr;
+
+} // namespace
+
+// Frees the elements of the container whose node is `node` and whose last reference went,
+// leaving none in their place.
+//
+// Freeing a tree waits on memory at every node: a node's address is known only once its parent
+// has arrived. But a read tree lies in memory in the order it was read: each container's
+// subtree, then its node, then its element storage. So the memory from the lowest of its
+// elements' nodes up to its own node is its whole subtree but for the first element's, and is
+// asked for at once when it is small; in a large container, the memory between one element's
+// node and the next one's is mostly that next element's subtree, asked for one element ahead.
 template <typename Element, typename ValueOf>
-void JSONValue::releaseElements(const Element* begin, const Element* end, ValueOf valueOf) noexcept {
-    for (const Element* e = begin; e < end; ++e) valueOf(*e).prefetch();
+void JSONValue::releaseElements(const Node* node, const Element* begin, const Element* end, ValueOf valueOf) noexcept {
+    constexpr std::ptrdiff_t kLine = 64, kNodeAndFirstElements = 2 * kLine, kMostAtOnce = 4096, kElementsAhead = 16;
+    auto prefetchLines = [](const char* from, const char* to) {
+        if (to <= from || to - from > kMostAtOnce) return false;
+        if (from >= prefetchedFrom && to <= prefetchedTo) return true;
+        for (const char* line = from; line < to; line += kLine) __builtin_prefetch(line);
+        prefetchedFrom = from;
+        prefetchedTo = to;
+        return true;
+    };
+    const char* const own = reinterpret_cast<const char*>(node);
+    const char* lowest = own;
+    for (const Element* e = begin; e < end && e < begin + kElementsAhead; ++e) {
+        const JSONValue& value = valueOf(*e);
+        if (!value.isShared()) continue;
+        const char* child = reinterpret_cast<const char*>(value.node_);
+        __builtin_prefetch(child);
+        if (child < lowest) lowest = child;
+    }
+    const bool whole = end - begin <= kElementsAhead && prefetchLines(lowest, own);
     for (const Element* e = begin; e < end; ++e) {
+        if (!whole && end - e > kElementsAhead) valueOf(e[kElementsAhead]).prefetch();
         auto& value = const_cast<JSONValue&>(valueOf(*e));  // the elements themselves are not const
         if (!value.isShared()) continue;
-        if (e + 1 < end && valueOf(e[1]).isShared()) {
-            constexpr std::ptrdiff_t kLine = 64, kMostAhead = 4096;
-            const char* from = reinterpret_cast<const char*>(value.node_);
-            const char* to = reinterpret_cast<const char*>(valueOf(e[1]).node_);
-            if (to > from && to - from <= kMostAhead) {
-                for (const char* line = from + kLine; line < to; line += kLine) __builtin_prefetch(line);
-            }
+        if (!whole && e + 1 < end && valueOf(e[1]).isShared()) {
+            prefetchLines(reinterpret_cast<const char*>(value.node_) + kNodeAndFirstElements,
+                          reinterpret_cast<const char*>(valueOf(e[1]).node_) + kNodeAndFirstElements);
         }
         value.release();
         value.kind_ = Kind::None;
@@ -177,13 +203,14 @@ void JSONValue::release() noexcept {
     case Kind::String: StringNode::destroy(node_); break;
     case Kind::Array: {
         const JSONArray& elements = payload<JSONArray>();
-        releaseElements(elements.data(), elements.data() + elements.size(), [](const JSONValue& v) -> const JSONValue& { return v; });
+        releaseElements(node_, elements.data(), elements.data() + elements.size(),
+                        [](const JSONValue& v) -> const JSONValue& { return v; });
         PayloadNode<JSONArray>::destroy(node_);
         break;
     }
     case Kind::Dictionary: {
         const JSONDictionary::Entries& entries = payload<JSONDictionary>().entries();
-        releaseElements(entries.data(), entries.data() + entries.size(),
+        releaseElements(node_, entries.data(), entries.data() + entries.size(),
                         [](const JSONDictionary::Entry& e) -> const JSONValue& { return e.second; });
         PayloadNode<JSONDictionary>::destroy(node_);
         break;

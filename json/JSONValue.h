@@ -188,7 +188,7 @@ private:
     void retain() const noexcept { node_->references.fetch_add(1, std::memory_order_relaxed); }
     void release() noexcept;
     template <typename Element, typename ValueOf>
-    static void releaseElements(const Element* begin, const Element* end, ValueOf valueOf) noexcept;
+    static void releaseElements(const Node* node, const Element* begin, const Element* end, ValueOf valueOf) noexcept;
     template <typename Payload>
     const Payload& payload() const;
     template <typename Payload>
