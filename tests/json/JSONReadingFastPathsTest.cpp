@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -199,18 +200,27 @@ TEST(JSONReadingFastPathsTest, FlawsAreFoundWhereverTheyStandInAString) {
 
 TEST(JSONReadingFastPathsTest, DictionariesKeepTheLastOfEqualKeysInCodeUnitOrder) {
     // Keys that agree in their first units, are prefixes of each other, end in NULs or use the
-    // highest units, so that orderings decided on a prefix alone would show.
+    // highest units, so that orderings decided on a prefix alone would show. Some dictionaries
+    // repeat the keys of the one before, in the same order or moved round, as documents repeat
+    // the shapes of their objects.
     const std::u16string keys[] = {u"",        u"a",      std::u16string(u"a\0", 2), std::u16string(u"a\0b", 3),
                                    u"ab",      u"abcd",   u"abcde",                  u"abcdf",
                                    u"abce",    u"\uffff", u"\uffff\uffff",           u"\u00e9",
                                    u"b",       u"B",      u"abcdefghij",             u"abcdefghik"};
     std::mt19937 random(42);
+    std::vector<std::size_t> shape;  // the keys of the last dictionary, as indexes into `keys`
     for (int i = 0; i < 3000; ++i) {
         std::map<std::u16string, int> expected;
         std::string text = "{";
-        const int pairs = 1 + static_cast<int>(random() % (random() % 4 == 0 ? 90 : 12));
+        const int repeat = shape.empty() ? 0 : static_cast<int>(random() % 3);  // 1: as it was, 2: moved round
+        if (repeat == 2) std::rotate(shape.begin(), shape.begin() + random() % shape.size(), shape.end());
+        if (repeat == 0) {
+            shape.resize(1 + random() % (random() % 4 == 0 ? 90 : 12));
+            for (std::size_t& key : shape) key = random() % std::size(keys);
+        }
+        const int pairs = static_cast<int>(shape.size());
         for (int p = 0; p < pairs; ++p) {
-            const std::u16string& key = keys[random() % std::size(keys)];
+            const std::u16string& key = keys[shape[p]];
             text += "\"";
             for (char16_t unit : key) {
                 char hex[8];

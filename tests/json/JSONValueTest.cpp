@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "json/JSONDeserializer.h"
 #include "json/JSONValue.h"
+#include "json/Unicode.h"
 
 using json::JSONArray;
 using json::JSONDictionary;
@@ -75,6 +80,39 @@ TEST(JSONValueTest, DictionaryKeepsOneEntryPerKeyInCodeUnitOrder) {
     EXPECT_TRUE(dictionary.find("c")->boolean());
     EXPECT_EQ(dictionary.find("\xF0\x9F\x98\x80")->number(), 2.0);  // UTF-8 key, non-ASCII
     EXPECT_EQ(dictionary.find("\xFF"), nullptr);                    // not UTF-8: matches nothing
+}
+
+TEST(JSONValueTest, ReadStringsGiveTheirUnitsAsAViewAndAsAStringMadeOnce) {
+    // Short and long strings, and lengths about the one past which a read string's units no
+    // longer lie beside its node.
+    std::vector<std::size_t> lengths = {0, 1, 7, 8, 5000};
+    for (std::size_t length = 488; length <= 504; ++length) lengths.push_back(length);
+    for (std::size_t length : lengths) {
+        std::u16string units;
+        for (std::size_t i = 0; i < length; ++i) units += i % 10 == 9 ? u'\u00e9' : static_cast<char16_t>(u'a' + i % 26);
+        const JSONValue read = json::JSONDeserializer::deserialize("[\"" + json::utf8FromUTF16Lossy(units) + "\"]", nullptr)[0];
+        EXPECT_EQ(read.stringView(), units) << length;
+        const std::u16string& made = read.string();
+        EXPECT_EQ(made, units) << length;
+        const JSONValue copy = read;
+        EXPECT_EQ(&copy.string(), &made) << "made once and shared by copies, length " << length;
+        EXPECT_EQ(read, JSONValue::fromString(units)) << length;
+    }
+    EXPECT_EQ(JSONValue::fromNumber(1).stringView(), u"");
+}
+
+TEST(JSONValueTest, AStringAskedForOnSeveralThreadsAtOnceIsMadeOnce) {
+    for (int round = 0; round < 50; ++round) {
+        const JSONValue read = json::JSONDeserializer::deserialize("[\"longer than seven units\"]", nullptr)[0];
+        std::vector<const std::u16string*> made(4);
+        std::vector<std::thread> threads;
+        for (auto& slot : made) threads.emplace_back([&read, &slot] { slot = &read.string(); });
+        for (auto& thread : threads) thread.join();
+        for (const std::u16string* string : made) {
+            ASSERT_EQ(string, made[0]);
+            ASSERT_EQ(*string, u"longer than seven units");
+        }
+    }
 }
 
 TEST(JSONValueTest, CopiesShareTheirContents) {

@@ -4,12 +4,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "json/JSONDeserializer.h"
 #include "json/JSONSerializer.h"
 
 namespace {
+
+// Every dictionary holds each key once, in ascending order of code units.
+void checkKeyOrder(const json::JSONValue& value) {
+    if (const json::JSONArray* elements = value.asArray()) {
+        for (const json::JSONValue& element : *elements) checkKeyOrder(element);
+    } else if (const json::JSONDictionary* dictionary = value.asDictionary()) {
+        const std::u16string* previous = nullptr;
+        for (const auto& [key, element] : *dictionary) {
+            if (previous && !(*previous < key)) __builtin_trap();
+            previous = &key;
+            checkKeyOrder(element);
+        }
+    }
+}
 
 void checkRoundTrip(const json::JSONValue& value) {
     if (!value.hasValue()) return;
@@ -36,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     json::JSONError error;
     const json::JSONValue any = json::JSONDeserializer::deserialize(bytes, &error);
     if (any.hasValue() && !error.domain.empty()) __builtin_trap();  // a value and an error at once
+    checkKeyOrder(any);
     checkRoundTrip(any);
 
     json::JSONError dictionaryError;
