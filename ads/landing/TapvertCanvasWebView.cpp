@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kLaunchSource = "the canvas page";
 
-// The page's address without its fragment: what stays the same while the page is shown.
+// The address without its fragment.
 std::string withoutFragment(const platform::URL& url) {
     const std::string& text = url.absoluteString();
     return text.substr(0, text.find('#'));
@@ -116,13 +116,15 @@ std::string TapvertCanvasWebView::contentHandOverScript(const std::string& url, 
 // ---------------------------------------------------------------- loading
 
 void TapvertCanvasWebView::setCanvasUrl(const platform::URL& url) {
-    canvasUrl_ = platform::URL::parse(withoutFragment(url) + "#sdk");
+    // The content page may strip "#sdk" off the end to get its address back, fragment and all.
+    canvasUrl_ = platform::URL::parse(url.absoluteString() + "#sdk");
+    if (!canvasUrl_) canvasUrl_ = platform::URL::parse(withoutFragment(url) + "#sdk");
 }
 
 void TapvertCanvasWebView::startLoadingCanvas() {
-    canvasPage_ = platform::URL::parse(TapvertAdServers::staticContentURL(TapvertAdServers::kCanvasPagePath));
-    if (canvasPage_) {
-        loadRequest(platform::WebRequest{*canvasPage_, platform::WebCachePolicy::ReloadIgnoringLocalAndRemoteCacheData,
+    const auto canvasPage = platform::URL::parse(TapvertAdServers::staticContentURL(TapvertAdServers::kCanvasPagePath));
+    if (canvasPage) {
+        loadRequest(platform::WebRequest{*canvasPage, platform::WebCachePolicy::ReloadIgnoringLocalAndRemoteCacheData,
                                          kCanvasPageTimeout});
     }
     auto spinner = std::make_shared<platform::ActivityIndicatorView>(platform::ActivityIndicatorViewStyle::Gray);
@@ -147,7 +149,6 @@ void TapvertCanvasWebView::didFinishLoad(platform::WebView&) {
     auto self = sharedAs<TapvertCanvasWebView>();
     if (auto spinner = viewWithTag(kSpinnerTag); spinner && spinner.get() != this) spinner->removeFromSuperview();
     if (webviewIsFromTapvert()) {
-        fedContent_ = true;
         initialLoad_ = false;
         stringByEvaluatingJavaScript(
             contentHandOverScript(canvasUrl_ ? canvasUrl_->absoluteString() : std::string(), canvasTitle_));
@@ -162,20 +163,12 @@ void TapvertCanvasWebView::didFailLoad(platform::WebView&, const platform::Error
 
 // ---------------------------------------------------------------- the bridge
 
-bool TapvertCanvasWebView::bridgeIsOpenTo(const platform::WebNavigation& navigation) const {
-    if (!fedContent_ || !navigation.mainFrame || !canvasPage_) return false;
-    auto shown = url();
-    return shown && withoutFragment(*shown) == withoutFragment(*canvasPage_);
-}
-
 bool TapvertCanvasWebView::shouldStartLoad(platform::WebView&, const platform::WebNavigation& navigation) {
     if (navigation.url.scheme() != kBridgeScheme) return true;
     auto self = sharedAs<TapvertCanvasWebView>();
+    // Whichever page the canvas shows now (its own, or the ad's content it went on to, in a
+    // frame or in place of it) may speak: the content is what closes the canvas.
     const std::string& command = navigation.url.host();
-    if (!bridgeIsOpenTo(navigation)) {
-        platform::logf("Tapvert: canvas refused \"%s\" from outside the canvas page", command.c_str());
-        return false;
-    }
     const auto arguments = dictionaryWithQueryString(navigation.url.query());
     if (command == "launch") {
         launch(arguments, navigation.userInitiated);

@@ -6,10 +6,10 @@
 // "tapvert:" URLs: "tapvert://launch?url=..." opens a URL outside the app, and
 // "tapvert://closecanvas" closes the canvas. No "tapvert:" URL is ever loaded.
 //
-// The bridge only answers the canvas page itself: its main frame, once the probe has
-// succeeded, while the page is still at the canvas page's address. "launch" additionally needs
-// a tap by the person using the page, and goes through TapvertSystemURLPolicy. The URL and the
-// title reach cb as JavaScript string literals, so no text in them can run as script.
+// The bridge answers whatever page the canvas shows, its own or the ad's content (which is
+// what closes it). "launch" needs a tap by the person using the page, as links leaving the
+// embedded browser do, and goes through TapvertSystemURLPolicy. The URL and the title reach cb
+// as JavaScript string literals, so no text in them can run as script.
 //
 // Ownership: the canvas controller owns the view; the view holds its controller weakly and is
 // its own web view delegate. Main thread only. Create with create().
@@ -52,7 +52,7 @@ public:
     DismissSelector dismissSelector() const { return dismissSelector_; }
     void setDismissSelector(DismissSelector selector) { dismissSelector_ = selector; }
     const std::optional<platform::URL>& canvasUrl() const { return canvasUrl_; }
-    // Stores `url` with "#sdk" appended (in place of any fragment it had).
+    // Stores `url` with "#sdk" appended (after any fragment it had, where that still makes a URL).
     void setCanvasUrl(const platform::URL& url);
     const std::string& canvasTitle() const { return canvasTitle_; }
     void setCanvasTitle(const std::string& title) { canvasTitle_ = title; }
@@ -72,8 +72,6 @@ public:
 
 private:
     void dismiss();
-    // Whether a bridge command may be obeyed now, from `navigation`.
-    bool bridgeIsOpenTo(const platform::WebNavigation& navigation) const;
     void launch(const std::map<std::string, std::string>& arguments, bool userInitiated);
 
     std::weak_ptr<TapvertModalViewController> controller_;
@@ -81,8 +79,6 @@ private:
     std::optional<platform::URL> canvasUrl_;
     std::string canvasTitle_;
     bool initialLoad_ = true;
-    bool fedContent_ = false; // the probe succeeded and cb was called
-    std::optional<platform::URL> canvasPage_;
 };
 
 } // namespace tapvert

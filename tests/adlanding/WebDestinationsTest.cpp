@@ -191,6 +191,34 @@ TEST_F(WebDestinationsTest, FailedLoadShowsItsAlertAndKeepsTheBrowser) {
     EXPECT_TRUE(browser->modalWindow()) << "the browser stays open";
 }
 
+TEST_F(WebDestinationsTest, ActionSheetOpensThePageOutsideOrMailsItsLinkWhole) {
+    openBrowser("/static/pages/landing.html?page=2&x=a%20b");
+    auto press = [&](int index) {
+        browser->systemAction();
+        auto panels = platform::ModalPanel::shownPanels();
+        ASSERT_EQ(panels.size(), 1u);
+        auto sheet = panels.front();
+        EXPECT_EQ(sheet->title(), "");
+        ASSERT_EQ(sheet->numberOfButtons(), 3);
+        EXPECT_EQ(sheet->buttonTitleAtIndex(0), localized("Launch Safari"));
+        EXPECT_EQ(sheet->buttonTitleAtIndex(1), localized("Email link"));
+        EXPECT_EQ(sheet->buttonTitleAtIndex(2), localized("Cancel"));
+        EXPECT_EQ(sheet->cancelButtonIndex(), 2);
+        sheet->clickButtonAtIndex(index);
+        loop().advance(0.5);
+    };
+    press(2);
+    EXPECT_THAT(app().openedURLs(), IsEmpty()) << "Cancel does nothing";
+    press(0);
+    press(1);
+    // The link travels whole in the body: its "?", "&" and "=" cannot end the field early.
+    EXPECT_THAT(app().openedURLs(),
+                ElementsAre(page("/static/pages/landing.html?page=2&x=a%20b"),
+                            "mailto:?subject=Tollywump%20Pro,%20page%202&body=" + page("/static/pages/landing.html") +
+                                "%3Fpage%3D2%26x%3Da%2520b"));
+    EXPECT_TRUE(browser->modalWindow()) << "the browser stays open";
+}
+
 TEST_F(WebDestinationsTest, DoneGivesTheScreenBackAndKeepsThePageAliveTenSeconds) {
     openBrowser("/static/pages/landing.html");
     std::weak_ptr<platform::WebView> page = browser->webView();
@@ -205,7 +233,7 @@ TEST_F(WebDestinationsTest, DoneGivesTheScreenBackAndKeepsThePageAliveTenSeconds
     EXPECT_TRUE(page.expired());
 }
 
-TEST_F(WebDestinationsTest, CanvasReceivesItsContentAndObeysOnlyItsOwnPage) {
+TEST_F(WebDestinationsTest, CanvasReceivesItsContentAndObeysItsButtons) {
     const std::string title = "Tollywump \"Pro\" \\ it's <b>loud</b>\n\xC3\xA9";
     canvas = TapvertCanvasController::create();
     canvas->presentCanvasFromView(banner, *platform::URL::parse(page("/static/pages/canvas-content.html?ad=7")), title);
@@ -236,6 +264,40 @@ TEST_F(WebDestinationsTest, CanvasReceivesItsContentAndObeysOnlyItsOwnPage) {
     loop().advance(0.81);
     EXPECT_FALSE(canvas->modalWindow());
     EXPECT_TRUE(hostWindow->isKeyWindow());
+}
+
+TEST_F(WebDestinationsTest, ContentShownInPlaceOfTheCanvasPageStillLaunchesAndCloses) {
+    // A canvas page may show the content in place of itself rather than in a frame: the content
+    // then speaks to the app on its own, and is all there is to close the canvas with.
+    canvas = TapvertCanvasController::create();
+    canvas->presentCanvasFromView(banner, *platform::URL::parse(page("/static/pages/canvas-content.html?ad=7#offer")), "T");
+    auto web = canvas->canvas();
+    ASSERT_TRUE(waitFor([&] { return !web->initialLoad(); }));
+    EXPECT_EQ(web->stringByEvaluatingJavaScript("tapvert.contentURL"),
+              page("/static/pages/canvas-content.html?ad=7#offer#sdk"))
+        << "the content's own fragment stays, \"#sdk\" after it";
+    loop().advance(0.81);
+
+    web->stringByEvaluatingJavaScript("location.href = tapvert.contentURL; 'ok'");
+    auto contentShown = [&] {
+        auto shown = web->url();
+        return shown && shown->path() == "/static/pages/canvas-content.html" && !web->isLoading();
+    };
+    ASSERT_TRUE(waitFor(contentShown));
+    loop().advance(0.01);
+    EXPECT_EQ(web->stringByEvaluatingJavaScript("document.getElementById('mark').textContent"),
+              "Opened by the ad library (#sdk).");
+
+    focusPage(*web, "mark");
+    tapElement(*web, "outside");
+    EXPECT_THAT(app().openedURLs(), ElementsAre(page("/static/pages/landing.html")));
+    EXPECT_TRUE(canvas->modalWindow()) << "launching leaves the canvas open";
+
+    web->stringByEvaluatingJavaScript("location.href = 'tapvert://closecanvas'; 'ok'");
+    loop().runUntil([] { return false; }, 0.5); // WebKit decides on the navigation in its own time
+    loop().advance(0.81);
+    EXPECT_FALSE(canvas->modalWindow()) << "closed";
+    EXPECT_TRUE(hostWindow->isKeyWindow()) << "the screen given back";
 }
 
 TEST_F(WebDestinationsTest, CanvasWhosePageCannotLoadClosesAtOnceWithoutAnAlert) {
