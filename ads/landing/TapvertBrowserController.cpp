@@ -105,6 +105,7 @@ void TapvertBrowserController::presentBrowserFromView(const std::shared_ptr<plat
     webView_->setDelegate(std::static_pointer_cast<platform::WebViewDelegate>(self));
     webView_->setAutoresizingMask(platform::AutoresizingFlexibleWidth | platform::AutoresizingFlexibleHeight);
     requestedURL_ = url;
+    loadingTheTappedAd_ = true;
     webView_->loadRequest(platform::WebRequest{url});
     commandeerScreenFromAdView(adView, kTransitionBackgroundExpand);
 }
@@ -270,7 +271,9 @@ void TapvertBrowserController::dismissModal() {
 bool TapvertBrowserController::shouldStartLoad(platform::WebView&, const platform::WebNavigation& navigation) {
     auto self = sharedAs<TapvertBrowserController>();
     const platform::URL& url = navigation.url;
-    switch (linkActionForURL(url, navigation.userInitiated)) {
+    const LinkAction action = linkActionForURL(url, navigation.userInitiated || loadingTheTappedAd_);
+    if (action != LinkAction::Load) loadingTheTappedAd_ = false;
+    switch (action) {
     case LinkAction::Load: return true;
     case LinkAction::Refuse:
         platform::logf("Tapvert: the browser did not follow %s", url.absoluteString().c_str());
@@ -294,11 +297,13 @@ void TapvertBrowserController::didStartLoad(platform::WebView&) {
 
 void TapvertBrowserController::didFinishLoad(platform::WebView&) {
     auto self = sharedAs<TapvertBrowserController>();
+    loadingTheTappedAd_ = false;
     refreshBars();
 }
 
 void TapvertBrowserController::didFailLoad(platform::WebView&, const platform::Error& error) {
     auto self = sharedAs<TapvertBrowserController>();
+    loadingTheTappedAd_ = false;
     refreshBars();
     const std::string key = messageKeyForLoadErrorCode(error.code);
     if (key.empty()) return;

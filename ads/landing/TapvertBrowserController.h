@@ -114,6 +114,9 @@ private:
     std::shared_ptr<TapvertITunesURLCleaner> cleaner_;
     std::weak_ptr<TapvertDelegate> tapvertDelegate_;
     std::optional<platform::URL> requestedURL_; // until the page reports a URL of its own
+    // The ad's own URL and its redirects carry on from the person's tap on the ad, until that
+    // first load ends or hands something to the system.
+    bool loadingTheTappedAd_ = false;
 };
 
 } // namespace tapvert

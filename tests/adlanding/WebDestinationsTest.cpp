@@ -179,6 +179,25 @@ TEST_F(WebDestinationsTest, ScriptsCannotSendURLsOutOfTheApp) {
     EXPECT_THAT(app().openedURLs(), IsEmpty());
 }
 
+TEST_F(WebDestinationsTest, TheAdsOwnRedirectsFollowThePolicyAsItsTapDid) {
+    // An ad's URL often redirects to where it really leads: that is still the person's tap.
+    const std::string store = "http://apps.tollystore.example/store/app/tollywump-pro/id284417350?mt=8";
+    const char* destinations[] = {"tel://5550100", store.c_str()};
+    for (const char* destination : destinations) {
+        SCOPED_TRACE(destination);
+        app().resetForTesting();
+        openBrowser(std::string("/redirect?n=1&to=") + destination);
+        EXPECT_THAT(app().openedURLs(), ElementsAre(destination));
+        EXPECT_THAT(alertMessages(), IsEmpty());
+    }
+    // Once the page has loaded, its scripts are no tap.
+    browser->webView()->loadRequest(platform::WebRequest{*platform::URL::parse(page("/static/pages/landing.html"))});
+    ASSERT_TRUE(waitFor([&] { return !browser->webView()->isLoading(); }));
+    browser->webView()->stringByEvaluatingJavaScript("location.href = 'tel://5550199'; 'ok'");
+    loop().runUntil([] { return false; }, 0.5); // WebKit decides on the navigation in its own time
+    EXPECT_THAT(app().openedURLs(), ElementsAre(store));
+}
+
 TEST_F(WebDestinationsTest, FailedLoadShowsItsAlertAndKeepsTheBrowser) {
     openBrowser("/static/pages/landing.html?status=404");
     const std::string refused = "http://127.0.0.1:" + std::to_string(testsupport::closedLoopbackPort()) + "/";
