@@ -94,7 +94,8 @@ public:
     // out without a query).
     Parameters userDemographicInfo() const;
     Parameters buildParams() const;
-    // "k=v&k=v" with both sides percent-escaped by the ASCII rule; "" for no parameters.
+    // "k=v&k=v" with both sides percent-escaped by the ASCII rule, and "&", "+" and "#" escaped
+    // too, so no value can change the query's shape; "" for no parameters.
     static std::string queryStringFromDictionary(const Parameters& parameters);
     // The URL the ad request goes to (the delegate's endpoint, else the ad server's).
     std::string requestURL() const;

@@ -90,6 +90,14 @@ TEST_F(AdTest, ParametersFollowThePublishersAnswers) {
          [](const testsupport::LoggedRequest& r) { EXPECT_EQ(r.query.at("f"), "jsonp"); }},
         {"no publisher id: an empty query", [](TestPublisher& p) { p.publisherIdAnswer.reset(); }, "/ad_source.php",
          [](const testsupport::LoggedRequest& r) { EXPECT_EQ(r.rawQuery, ""); }},
+        {"keywords and search text reach the server whole",
+         [](TestPublisher& p) { p.words = "fish & chips+c#"; p.search = "a=b&s=x"; }, "/ad_source.php",
+         [](const testsupport::LoggedRequest& r) {
+             EXPECT_EQ(r.query.at("k"), "fish & chips+c#");
+             EXPECT_EQ(r.query.at("search"), "a=b&s=x");
+             EXPECT_EQ(r.query.at("s"), "a1f0c3e9d27b58a");
+             EXPECT_EQ(r.query.at("v"), "20090605-iSDK-7419ab865dadbc75");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,9 +165,14 @@ TEST_F(AdTest, LocationGoesOutOnlyWhenAllowed) {
 }
 
 TEST_F(AdTest, QueryStringJoinsEscapedPairs) {
-    EXPECT_EQ(TapvertAd::queryStringFromDictionary({}), "");
-    EXPECT_EQ(TapvertAd::queryStringFromDictionary({{"d[pc]", "a b"}}), "d%5Bpc%5D=a%20b");
-    EXPECT_EQ(TapvertAd::queryStringFromDictionary({{"a", "x&y=z+/:%"}, {"b", "2"}}), "a=x&y=z+/:%25&b=2");
+    const std::pair<TapvertAd::Parameters, const char*> cases[] = {
+        {{}, ""},
+        {{{"d[pc]", "a b"}}, "d%5Bpc%5D=a%20b"},
+        {{{"a", "x=y/z:w%"}, {"b", "2"}}, "a=x=y/z:w%25&b=2"},
+        // What would change the query's shape is escaped too.
+        {{{"k", "fish & chips+c#"}}, "k=fish%20%26%20chips%2Bc%23"},
+    };
+    for (const auto& [parameters, query] : cases) EXPECT_EQ(TapvertAd::queryStringFromDictionary(parameters), query);
 }
 
 TEST_F(AdTest, EachKindOfAnswerLoadsOrFailsOnce) {
