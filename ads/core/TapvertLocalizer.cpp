@@ -95,7 +95,9 @@ void TapvertLocalizer::downloadResourcesIfNecessary() {
 }
 
 void TapvertLocalizer::downloadDidSucceed(const std::shared_ptr<TapvertURLDownload>& download) {
-    if (download->identifier() && download->data())
+    // A page that is no strings file (a captive portal's, a proxy's) is not kept: the file is
+    // never fetched again once it exists, so it would leave every text in English for good.
+    if (download->identifier() && download->data() && TapvertStringsFile::parse(*download->data()))
         platform::FileSystem::writeFileAtomically(stringsPathForLanguage(*download->identifier()), *download->data());
     finish(download);
 }

@@ -1,13 +1,17 @@
 #pragma once
-// Reader of the strings-file text form that the static-content server serves:
+// Reader of the strings files that the static-content server serves, a dictionary from
+// English text to translation in one of the property-list forms. The text form:
 //
 //   /* comment */  // comment to the end of the line
 //   "Cancel" = "Annuler";
 //
 // Keys and values are quoted; inside the quotes a backslash escapes \" \\ \n \t \r \a \b
 // \f \v, \Uxxxx (a UTF-16 code unit, pairs joined) and \ooo (octal). The whole may sit in
-// one pair of braces. The text is UTF-8 (a byte order mark is skipped) or UTF-16 with a
-// byte order mark. Anything else does not parse, and then no entry counts.
+// one pair of braces. Or the XML form, a <dict> of <key> and <string> pairs (inside <plist>
+// or not). Either is UTF-8 (a byte order mark is skipped) or UTF-16 with a byte order mark.
+// Or the binary form ("bplist00") whose top object is a dictionary. In the XML and binary
+// forms values of other kinds than strings are skipped. Anything else does not parse, and
+// then no entry counts.
 //
 // Any thread.
 

@@ -51,6 +51,14 @@ TEST_F(LocalizerTest, FetchesTheFirstLanguageOnceAndTranslatesFromIt) {
     EXPECT_EQ(stringsRequests().size(), 1u);
 }
 
+TEST_F(LocalizerTest, TranslationsServedAsAnXMLPropertyListAreUsed) {
+    setLocale({"nl", "fr"}, "nl_NL");
+    fetch();
+    EXPECT_EQ(stringsRequests(), std::vector<std::string>{"/static/iphone/i18n/20090605/nl.strings"});
+    EXPECT_EQ(localizer()->localizedStringForKey("Cancel"), "Annuleer");
+    EXPECT_EQ(localizer()->localizedStringForKey("Add %@ to your Address Book?"), "%@ toevoegen aan je adresboek?");
+}
+
 TEST_F(LocalizerTest, LanguageTheServerDoesNotHaveIsRecordedAsEmptyAndNeverAskedAgain) {
     setLocale({}, ""); // no language named: English
     EXPECT_EQ(localizer()->preferredLanguage(), "en");
@@ -63,7 +71,7 @@ TEST_F(LocalizerTest, LanguageTheServerDoesNotHaveIsRecordedAsEmptyAndNeverAsked
     EXPECT_EQ(localizer()->localizedStringForKey("Cancel"), "Cancel");
 }
 
-TEST_F(LocalizerTest, NetworkFailureLeavesNoFileSoTheNextRequestFetchesAgain) {
+TEST_F(LocalizerTest, NetworkFailureOrAPageThatIsNoStringsFileLeavesNoFileSoTheNextRequestFetchesAgain) {
     struct Case {
         const char* name;
         std::function<void()> breakServer;
@@ -74,6 +82,9 @@ TEST_F(LocalizerTest, NetworkFailureLeavesNoFileSoTheNextRequestFetchesAgain) {
              tapvert::TapvertURLDownload::setDefaultTimeoutInterval(0.2); // for this case only
              ASSERT_TRUE(armServer("/static/iphone/i18n/20090605/fr.strings", "delay=3"));
          }},
+        // What a captive portal does: some page of its own, with a 200.
+        {"answered with a web page",
+         [this] { ASSERT_TRUE(armServer("/static/iphone/i18n/20090605/fr.strings", "foreign=1")); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
