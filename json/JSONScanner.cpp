@@ -316,48 +316,60 @@ bool JSONScanner::scanStringUnits(std::size_t& length, int& code) {
         code = failure;
         return false;
     };
-    skipWhitespace();
-    if (!scanCharacter('"')) return fail(kJSONScannerStringNotStarted);
+    // The position, the end and the buffer are kept in locals, where the compiler can keep them
+    // in registers across the stores of the units.
+    const std::uint8_t* const end = end_;
+    const std::uint8_t* p = current_;
+    while (p < end && isWhitespaceByte(*p)) ++p;
+    if (p >= end || *p != '"') return fail(kJSONScannerStringNotStarted);
+    ++p;
+    auto next = [&p, end]() -> std::uint8_t { return p < end ? *p++ : 0; };  // 0 at the end: no escape letter
     // The code units go to a buffer kept from string to string, and from there into the string
     // once, at their final size. A block of plain ASCII is widened at once; the byte that ends
     // it is looked at alone.
-    length = 0;
+    char16_t* units = scratch_.data();
+    std::size_t room = scratch_.size();
+    std::size_t n = 0;
     for (;;) {
-        if (scratch_.size() - length < kBlockSize + 2) scratch_.resize(std::max(2 * scratch_.size(), std::size_t{256}));
-        char16_t* out = scratch_.data() + length;
-        const std::size_t plain = widenPlainASCII(current_, end_, out);
-        current_ += plain;
-        length += plain;
+        if (room - n < kBlockSize + 2) {
+            scratch_.resize(std::max(2 * room, std::size_t{256}));
+            units = scratch_.data();
+            room = scratch_.size();
+        }
+        char16_t* out = units + n;
+        const std::size_t plain = widenPlainASCII(p, end, out);
+        p += plain;
+        n += plain;
         if (plain == kBlockSize) continue;
         out += plain;
         // The text ended before the closing quote.
-        if (current_ >= end_) return fail(kJSONScannerStringNotTerminated);
-        const std::uint8_t byte = *current_;
+        if (p >= end) return fail(kJSONScannerStringNotTerminated);
+        const std::uint8_t byte = *p;
         if (byte == '"') {
-            ++current_;
+            ++p;
             break;
         }
         if (byte >= 0x80) {
             char32_t c;
-            const std::size_t taken = decodeUTF8Sequence(current_, end_, c);
+            const std::size_t taken = decodeUTF8Sequence(p, end, c);
             // Bytes that are not UTF-8 have no string to give: the string fails rather than
             // carrying guessed characters.
             if (taken == 0) return fail(kJSONScannerStringNotUTF8);
-            current_ += taken;
+            p += taken;
             if (c >= 0x10000) {
                 out[0] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
                 out[1] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-                length += 2;
+                n += 2;
             } else {
                 out[0] = static_cast<char16_t>(c);
-                length += 1;
+                n += 1;
             }
             continue;
         }
-        // A backslash: the escape letter follows (0 at the end, which is no escape letter).
-        ++current_;
-        ++length;
-        switch (scanCharacter()) {
+        // A backslash: the escape letter follows.
+        ++p;
+        ++n;
+        switch (next()) {
         case '"': *out = u'"'; break;
         case '\\': *out = u'\\'; break;
         case '/': *out = u'/'; break;
@@ -371,7 +383,7 @@ bool JSONScanner::scanStringUnits(std::size_t& length, int& code) {
             unsigned unit = 0;
             for (int i = 0; i < 4; ++i) {
                 unsigned digit;
-                if (!hexValue(scanCharacter(), digit)) return fail(kJSONScannerStringBadUnicodeEscape);
+                if (!hexValue(next(), digit)) return fail(kJSONScannerStringBadUnicodeEscape);
                 unit = unit << 4 | digit;
             }
             *out = static_cast<char16_t>(unit);
@@ -380,6 +392,8 @@ bool JSONScanner::scanStringUnits(std::size_t& length, int& code) {
         default: return fail(kJSONScannerStringUnknownEscape);
         }
     }
+    current_ = p;
+    length = n;
     return true;
 }
 

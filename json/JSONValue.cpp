@@ -441,29 +441,36 @@ void JSONDictionary::assignPairs(Entry* pairs, std::size_t count) {
     auto sameKey = [pairs](const Slot& a, const Slot& b) {
         return a.prefix == b.prefix && pairs[a.index].first == pairs[b.index].first;
     };
-    auto strictlyAscending = [&](const Slot* slots) {
-        for (std::size_t i = 1; i < count; ++i) {
-            if (!keyLess(slots[i - 1], slots[i])) return false;
-        }
-        return true;
+    Entries sorted;
+    sorted.reserve(count);
+    auto take = [&](std::size_t index) {
+        if (pairs[index].second.hasValue()) sorted.push_back(std::move(pairs[index]));
     };
 
+    // The order that sorted the last dictionary with the same keys, if it sorts these.
     RecentOrder* recent = nullptr;
-    bool ordered = false;
     if (count >= 2 && count <= kRememberedSize) {
         // A sum of the prefixes does not depend on the keys' order.
         std::uint64_t sum = count;
-        for (std::size_t i = 0; i < count; ++i) sum += static_cast<std::uint64_t>(order[i].prefix >> 64) * 31 + static_cast<std::uint64_t>(order[i].prefix);
-        recent = &recentOrders[(sum * 0x9E3779B97F4A7C15ull) >> 58];
+        for (std::size_t i = 0; i < count; ++i) {
+            sum += static_cast<std::uint64_t>(order[i].prefix >> 64) * 31 + static_cast<std::uint64_t>(order[i].prefix);
+        }
         static_assert(kRecentOrders == 64);
+        recent = &recentOrders[(sum * 0x9E3779B97F4A7C15ull) >> 58];
         if (recent->count == count) {
-            Slot tried[kRememberedSize];
-            for (std::size_t i = 0; i < count; ++i) tried[i] = order[recent->order[i]];
-            ordered = strictlyAscending(tried);
-            if (ordered) std::copy(tried, tried + count, order);
+            const std::uint8_t* const tried = recent->order;
+            std::size_t i = 1;
+            while (i < count && keyLess(order[tried[i - 1]], order[tried[i]])) ++i;
+            if (i == count) {  // strictly ascending: no key twice
+                for (std::size_t j = 0; j < count; ++j) take(tried[j]);
+                entries_ = std::move(sorted);
+                return;
+            }
         }
     }
-    if (!ordered && !strictlyAscending(order)) {
+    bool unique = true;  // strictly ascending as written
+    for (std::size_t i = 1; i < count && unique; ++i) unique = keyLess(order[i - 1], order[i]);
+    if (!unique) {
         // Stable, so that of equal keys the last one written stays last.
         if (count <= 32) {
             // Insertion sort: no buffer to allocate for the small dictionaries of a document.
@@ -481,13 +488,12 @@ void JSONDictionary::assignPairs(Entry* pairs, std::size_t count) {
             for (std::size_t i = 0; i < count; ++i) recent->order[i] = static_cast<std::uint8_t>(order[i].index);
         }
     }
-    Entries sorted;
-    sorted.reserve(count);
     for (std::size_t i = 0; i < count;) {
         std::size_t last = i;
-        while (last + 1 < count && sameKey(order[last + 1], order[i])) ++last;
-        Entry& kept = pairs[order[last].index];
-        if (kept.second.hasValue()) sorted.push_back(std::move(kept));
+        if (!unique) {
+            while (last + 1 < count && sameKey(order[last + 1], order[i])) ++last;
+        }
+        take(order[last].index);
         i = last + 1;
     }
     entries_ = std::move(sorted);
