@@ -161,7 +161,7 @@ thread_local const char* prefetchedTo = nullptr;
 // node and the next one's is mostly that next element's subtree, asked for one element ahead.
 template <typename Element, typename ValueOf>
 void JSONValue::releaseElements(const Node* node, const Element* begin, const Element* end, ValueOf valueOf) noexcept {
-    constexpr std::ptrdiff_t kLine = 64, kNodeAndFirstElements = 2 * kLine, kMostAtOnce = 4096, kElementsAhead = 16;
+    constexpr std::ptrdiff_t kLine = 64, kNodeAndFirstElements = 2 * kLine, kMostAtOnce = 16384, kElementsAhead = 16;
     auto prefetchLines = [](const char* from, const char* to) {
         if (to <= from || to - from > kMostAtOnce) return false;
         if (from >= prefetchedFrom && to <= prefetchedTo) return true;
