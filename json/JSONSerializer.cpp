@@ -236,8 +236,9 @@ void appendData(std::string_view bytes, Writer& writer) {
     appendString(*string, writer);
 }
 
-void appendArray(const JSONArray& array, Writer& writer);
-void appendDictionary(const JSONDictionary& dictionary, Writer& writer);
+// `value`, when given, is the value that holds the container, for reading its memory ahead.
+void appendArray(const JSONArray& array, Writer& writer, const JSONValue* value = nullptr);
+void appendDictionary(const JSONDictionary& dictionary, Writer& writer, const JSONValue* value = nullptr);
 
 void appendValue(const JSONValue& value, Writer& writer) {
     switch (value.kind()) {
@@ -245,37 +246,35 @@ void appendValue(const JSONValue& value, Writer& writer) {
     case JSONValue::Kind::Boolean: writer.put(value.boolean() ? "true" : "false"); return;
     case JSONValue::Kind::Number: appendNumber(value.number(), writer); return;
     case JSONValue::Kind::String: appendString(value.stringView(), writer); return;
-    case JSONValue::Kind::Array: appendArray(value.array(), writer); return;
-    case JSONValue::Kind::Dictionary: appendDictionary(value.dictionary(), writer); return;
+    case JSONValue::Kind::Array: appendArray(value.array(), writer, &value); return;
+    case JSONValue::Kind::Dictionary: appendDictionary(value.dictionary(), writer, &value); return;
     case JSONValue::Kind::Data: appendData(value.data(), writer); return;
     case JSONValue::Kind::None: break;
     }
     throw JSONSerializerException("Cannot serialize data of type '(null)'");
 }
 
-void appendArray(const JSONArray& array, Writer& writer) {
-    // The elements' contents are scattered over the heap: ask for all of them at once.
-    for (const JSONValue& element : array) element.prefetch();
+void appendArray(const JSONArray& array, Writer& writer, const JSONValue* value) {
+    JSONValue::ContentsPrefetch ahead(value ? *value : JSONValue::noneValue());
     writer.put('[');
-    bool first = true;
-    for (const JSONValue& element : array) {
-        if (!first) writer.put(',');
-        first = false;
-        appendValue(element, writer);
+    for (std::size_t i = 0; i < array.size(); ++i) {
+        ahead.before(i);
+        if (i) writer.put(',');
+        appendValue(array[i], writer);
     }
     writer.put(']');
 }
 
-void appendDictionary(const JSONDictionary& dictionary, Writer& writer) {
-    for (const auto& entry : dictionary) entry.second.prefetch();
+void appendDictionary(const JSONDictionary& dictionary, Writer& writer, const JSONValue* value) {
+    JSONValue::ContentsPrefetch ahead(value ? *value : JSONValue::noneValue());
+    const JSONDictionary::Entries& entries = dictionary.entries();
     writer.put('{');
-    bool first = true;
-    for (const auto& [key, value] : dictionary) {
-        if (!first) writer.put(',');
-        first = false;
-        appendString(key, writer);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        ahead.before(i);
+        if (i) writer.put(',');
+        appendString(entries[i].first, writer);
         writer.put(':');
-        appendValue(value, writer);
+        appendValue(entries[i].second, writer);
     }
     writer.put('}');
 }

@@ -144,50 +144,76 @@ namespace {
 
 namespace {
 
-// The memory that the thread's current walk of freeing has already asked for.
+// What the thread's current walk has already asked for.
 thread_local const char* prefetchedFrom = nullptr;
 thread_local const char* prefetchedTo = nullptr;
 
+constexpr std::ptrdiff_t kLine = 64;
+constexpr std::ptrdiff_t kNodeAndFirstElements = 2 * kLine;
+constexpr std::ptrdiff_t kMostAtOnce = 16 * 1024;
+constexpr std::size_t kElementsAhead = 16;
+
+// Asks for the memory from `from` to `to` unless it is too much to ask for at once; true when it
+// was asked for, now or just before.
+bool prefetchLines(const char* from, const char* to) {
+    if (to <= from || to - from > kMostAtOnce) return false;
+    if (from >= prefetchedFrom && to <= prefetchedTo) return true;
+    for (const char* line = from; line < to; line += kLine) __builtin_prefetch(line);
+    prefetchedFrom = from;
+    prefetchedTo = to;
+    return true;
+}
+
 } // namespace
 
-// Frees the elements of the container whose node is `node` and whose last reference went,
-// leaving none in their place.
-//
-// Freeing a tree waits on memory at every node: a node's address is known only once its parent
-// has arrived. But a read tree lies in memory in the order it was read: each container's
-// subtree, then its node, then its element storage. So the memory from the lowest of its
-// elements' nodes up to its own node is its whole subtree but for the first element's, and is
+// A walk waits on memory at every node: a node's address is known only once its parent has
+// arrived. But a read tree lies in memory in the order it was read: each container's subtree,
+// then its node, then its element storage. So the memory from the lowest of a container's
+// element nodes up to its own node is its whole subtree but for the first element's, and is
 // asked for at once when it is small; in a large container, the memory between one element's
 // node and the next one's is mostly that next element's subtree, asked for one element ahead.
-template <typename Element, typename ValueOf>
-void JSONValue::releaseElements(const Node* node, const Element* begin, const Element* end, ValueOf valueOf) noexcept {
-    constexpr std::ptrdiff_t kLine = 64, kNodeAndFirstElements = 2 * kLine, kMostAtOnce = 16384, kElementsAhead = 16;
-    auto prefetchLines = [](const char* from, const char* to) {
-        if (to <= from || to - from > kMostAtOnce) return false;
-        if (from >= prefetchedFrom && to <= prefetchedTo) return true;
-        for (const char* line = from; line < to; line += kLine) __builtin_prefetch(line);
-        prefetchedFrom = from;
-        prefetchedTo = to;
-        return true;
-    };
-    const char* const own = reinterpret_cast<const char*>(node);
-    const char* lowest = own;
-    for (const Element* e = begin; e < end && e < begin + kElementsAhead; ++e) {
-        const JSONValue& value = valueOf(*e);
-        if (!value.isShared()) continue;
-        const char* child = reinterpret_cast<const char*>(value.node_);
-        __builtin_prefetch(child);
-        if (child < lowest) lowest = child;
+JSONValue::ContentsPrefetch::ContentsPrefetch(const JSONValue& container) noexcept {
+    if (const JSONArray* elements = container.asArray()) {
+        first_ = reinterpret_cast<const char*>(elements->data());
+        stride_ = sizeof(JSONValue);
+        count_ = elements->size();
+    } else if (const JSONDictionary* dictionary = container.asDictionary(); dictionary && !dictionary->empty()) {
+        first_ = reinterpret_cast<const char*>(&dictionary->entries().front().second);
+        stride_ = sizeof(JSONDictionary::Entry);
+        count_ = dictionary->size();
+    } else {
+        return;
     }
-    const bool whole = end - begin <= kElementsAhead && prefetchLines(lowest, own);
+    const char* const own = reinterpret_cast<const char*>(container.node_);
+    const char* lowest = own;
+    for (std::size_t i = 0; i < count_ && i < kElementsAhead; ++i) {
+        const JSONValue& element = at(i);
+        if (!element.isShared()) continue;
+        const char* node = reinterpret_cast<const char*>(element.node_);
+        __builtin_prefetch(node);
+        if (node < lowest) lowest = node;
+    }
+    whole_ = count_ <= kElementsAhead && prefetchLines(lowest, own);
+}
+
+void JSONValue::ContentsPrefetch::before(std::size_t index) noexcept {
+    if (whole_) return;
+    if (index + kElementsAhead < count_) at(index + kElementsAhead).prefetch();
+    if (index + 1 < count_ && at(index).isShared() && at(index + 1).isShared()) {
+        prefetchLines(reinterpret_cast<const char*>(at(index).node_) + kNodeAndFirstElements,
+                      reinterpret_cast<const char*>(at(index + 1).node_) + kNodeAndFirstElements);
+    }
+}
+
+// Frees the elements of a container whose last reference went, leaving none in their place.
+template <typename Element, typename ValueOf>
+void JSONValue::releaseElements(const JSONValue& container, const Element* begin, const Element* end,
+                                ValueOf valueOf) noexcept {
+    ContentsPrefetch ahead(container);
     for (const Element* e = begin; e < end; ++e) {
-        if (!whole && end - e > kElementsAhead) valueOf(e[kElementsAhead]).prefetch();
+        ahead.before(static_cast<std::size_t>(e - begin));
         auto& value = const_cast<JSONValue&>(valueOf(*e));  // the elements themselves are not const
         if (!value.isShared()) continue;
-        if (!whole && e + 1 < end && valueOf(e[1]).isShared()) {
-            prefetchLines(reinterpret_cast<const char*>(value.node_) + kNodeAndFirstElements,
-                          reinterpret_cast<const char*>(valueOf(e[1]).node_) + kNodeAndFirstElements);
-        }
         value.release();
         value.kind_ = Kind::None;
     }
@@ -203,14 +229,14 @@ void JSONValue::release() noexcept {
     case Kind::String: StringNode::destroy(node_); break;
     case Kind::Array: {
         const JSONArray& elements = payload<JSONArray>();
-        releaseElements(node_, elements.data(), elements.data() + elements.size(),
+        releaseElements(*this, elements.data(), elements.data() + elements.size(),
                         [](const JSONValue& v) -> const JSONValue& { return v; });
         PayloadNode<JSONArray>::destroy(node_);
         break;
     }
     case Kind::Dictionary: {
         const JSONDictionary::Entries& entries = payload<JSONDictionary>().entries();
-        releaseElements(node_, entries.data(), entries.data() + entries.size(),
+        releaseElements(*this, entries.data(), entries.data() + entries.size(),
                         [](const JSONDictionary::Entry& e) -> const JSONValue& { return e.second; });
         PayloadNode<JSONDictionary>::destroy(node_);
         break;

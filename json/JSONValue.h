@@ -150,6 +150,26 @@ public:
         if (isShared()) __builtin_prefetch(node_);
     }
 
+    // Visiting every element of a large read tree (writing it, freeing it) waits on memory at
+    // each node. Made before a container's elements are visited, and told the index of each
+    // one before it is visited, this asks for their memory ahead. A hint only: it changes
+    // nothing, and does nothing for a value that is not a container. REQUIRES: the container
+    // outlives it.
+    class ContentsPrefetch {
+    public:
+        explicit ContentsPrefetch(const JSONValue& container) noexcept;
+        void before(std::size_t index) noexcept;
+
+    private:
+        const JSONValue& at(std::size_t index) const {
+            return *reinterpret_cast<const JSONValue*>(first_ + index * stride_);
+        }
+        const char* first_ = nullptr;  // the first element's value, `stride_` bytes apart
+        std::size_t stride_ = 0;
+        std::size_t count_ = 0;
+        bool whole_ = true;  // the whole subtree has been asked for
+    };
+
 private:
     // Strings, arrays, dictionaries and data live in a reference-counted node of their own
     // (defined in the .cpp) cut from a NodeArena block; copies share it. Counting is atomic:
@@ -188,7 +208,8 @@ private:
     void retain() const noexcept { node_->references.fetch_add(1, std::memory_order_relaxed); }
     void release() noexcept;
     template <typename Element, typename ValueOf>
-    static void releaseElements(const Node* node, const Element* begin, const Element* end, ValueOf valueOf) noexcept;
+    static void releaseElements(const JSONValue& container, const Element* begin, const Element* end,
+                                ValueOf valueOf) noexcept;
     template <typename Payload>
     const Payload& payload() const;
     template <typename Payload>
