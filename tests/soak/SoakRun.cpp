@@ -28,6 +28,7 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -144,7 +145,7 @@ bool SoakRun::setUp() {
     return true;
 }
 
-void SoakRun::launch() {
+void SoakRun::launch(const char* firstAd) {
     auto& application = platform::Application::shared();
     application.resetForTesting();
     // The system's URL handler only records: web pages, the store and calls go nowhere real.
@@ -156,7 +157,7 @@ void SoakRun::launch() {
     fault_ = Fault::None;
     target_ = Target::AdRequest;
     chooseAd(false);
-    app_->selector = kind_ + ":" + action_;
+    app_->selector = firstAd ? std::string(firstAd) : kind_ + ":" + action_;
     ++launches_;
     application.launch(app_);
     watchController();
@@ -164,6 +165,22 @@ void SoakRun::launch() {
     // The first ad (no fault) arrives with the loop's next settle.
     step(1);
     if (!app_->autoslider()) fail("the first ad of launch " + std::to_string(launches_) + " did not arrive");
+}
+
+void SoakRun::measureMemoryOnAFreshApp(size_t& bytes) {
+    // What the last app kept (the latest search screen, browser and canvas, its ads' pictures)
+    // differs from moment to moment; a new app showing a text ad is the same state at both ends
+    // of the run, and whatever the run leaked is still there. The app's requests end first
+    // (within their time-out): a relaunch must not cut one short.
+    serverControl("/__reset");
+    if (app_) app_->endpoint.reset();
+    const auto pending = [this] {
+        return std::any_of(requests_.begin(), requests_.end(), [](const auto& request) { return request->finalState < 0; });
+    };
+    for (int wait = 0; wait < 13 && pending(); ++wait) step(5);
+    terminateApp();
+    launch("text:url");
+    measureMemory(bytes);
 }
 
 void SoakRun::terminateApp() {
@@ -321,8 +338,21 @@ void SoakRun::runCycle(int cycle) {
     }
     serverControl("/__reset");
     app_->endpoint.reset();
-    chooseAd(true);
-    chooseFault();
+    // The first cycles tour every kind of ad and destination once, fault-free, so that the memory
+    // baseline is taken with every one-time start-up (fonts, pictures, screens, a relaunch) behind it.
+    static const std::pair<const char*, const char*> tour[] = {
+        {"text", "url"},   {"markup", "canvas"}, {"search", "url"},    {"markup", "contact"}, {"text", "call"},
+        {"markup", "itunes"}, {"text", "app"},   {"markup", "system"}, {"banner", "url"}};
+    const bool touring = cycle <= static_cast<int>(std::size(tour));
+    if (touring) {
+        kind_ = tour[cycle - 1].first;
+        action_ = tour[cycle - 1].second;
+        fault_ = Fault::None;
+        target_ = Target::AdRequest;
+    } else {
+        chooseAd(true);
+        chooseFault();
+    }
     clickFaultUsed_ = false;
     app_->selector = kind_ + ":" + action_;
     std::string faultName = std::string(name(fault_)) + (target_ == Target::Click ? " on a click" : " on an ad request");
@@ -363,7 +393,7 @@ void SoakRun::runCycle(int cycle) {
     for (double moment : {0.35, 0.5, 0.6}) step(moment);
     if (watcher->isValid()) fail("the refresh did not come when the app's timer said");
 
-    if (random_() % 4 != 0) tapBanner();
+    if (random_() % 4 != 0 || touring) tapBanner();
     closeScreens();
 
     // An image banner stays until the app makes a new banner; a new launch does.
@@ -471,7 +501,7 @@ int SoakRun::run() {
     for (int cycle = 1; cycle <= options_.cycles; ++cycle) {
         runCycle(cycle);
         cyclesRun_ = cycle;
-        if (cycle == options_.memoryBaselineCycle) measureMemory(rssAtBaseline_);
+        if (cycle == options_.memoryBaselineCycle) measureMemoryOnAFreshApp(rssAtBaseline_);
         if (cycle % 100 == 0) {
             size_t rss = 0;
             measureMemory(rss);
@@ -484,9 +514,9 @@ int SoakRun::run() {
     }
     // Whatever is still in flight ends within the HTTP time-out.
     loop().advance(61);
-    measureMemory(rssAtEnd_);
 
     checkRequestsEnded();
+    measureMemoryOnAFreshApp(rssAtEnd_);
     terminateApp();
     checkRetiredAppFreed();
     // Every click that went out ended once at the controller, and every answer that arrived

@@ -7,7 +7,9 @@
 //
 // It checks what a user would notice over hours: every ad request ends, a failed one keeps
 // the ad on screen, every click answer that arrives is handled once and every click ends, and
-// memory does not creep: each relaunch frees the old app's banner, controller and window.
+// memory does not creep: each relaunch frees the old app's banner, controller and window, and
+// resident memory on a fresh app after the last cycle is within a megabyte of the same after
+// cycle 10 (the first cycles tour every kind of ad and destination, to warm every cache).
 // Main thread only; one run per process.
 
 #include <cstddef>
@@ -73,7 +75,8 @@ private:
     };
 
     bool setUp();
-    void launch();
+    // A new app; its first ad is `firstAd` ("kind:action") or a random one.
+    void launch(const char* firstAd = nullptr);
     void terminateApp();
     void runCycle(int cycle);
     void chooseAd(bool allowBanner);
@@ -90,6 +93,8 @@ private:
     void answerAlerts();
     void closeScreens();
     void measureMemory(size_t& bytes);
+    // Relaunches the app, then measures.
+    void measureMemoryOnAFreshApp(size_t& bytes);
     void checkRequestsEnded();
     // A terminated app's banner, controller and window must be gone by the next cycle: a
     // reference cycle among them would otherwise grow memory with every launch.
