@@ -28,6 +28,11 @@ const std::pair<const char*, const char*> kExtraKinds[] = {
     // Text and an icon too: the markup wins.
     {"textmarkup", R"({"ad": {"text": "t", "204": "/static/iphone/img/ad_icon.png", "markup": {"v": []}}})"},
     {"numbertext", R"({"ad": {"text": 5, "204": "/static/iphone/img/ad_icon.png"}})"},
+    // A banner's picture wins over a text ad's; a markup that is no object is no flex ad; a
+    // "20" of null still marks a search ad.
+    {"bannerandpath", R"({"ad": {"banner": "${BASE}/static/iphone/img/banner.png", "204": "/static/iphone/img/ad_icon.png"}})"},
+    {"stringmarkup", R"({"ad": {"text": "t", "204": "/static/iphone/img/ad_icon.png", "markup": "{\"v\": []}"}})"},
+    {"nullsearch", R"({"ad": {"text": "t", "204": "/static/iphone/img/search_icon.png", "20": null}})"},
     {"callicon", R"({"ad": {"text": "Call us", "204": "/static/iphone/img/ad_icon.png", "18": "call"}})"},
     {"noredirect", R"({"ad": {"text": "Nowhere", "204": "/static/iphone/img/ad_icon.png"}, "click": {"redirect_url": null}})"},
     {"missingicon", R"({"ad": {"text": "No icon", "204": "/static/iphone/img/ad_icon.png", "18": "nosuchicon"}})"},

@@ -191,6 +191,9 @@ TEST_F(AdTest, EachKindOfAnswerLoadsOrFailsOnce) {
         {"bannersearch", true, 2, {320, 48}},      // "20" wins; no pixels on a search ad
         {"blankpixels", true, 1, {320, 48}},       // empty pixel URLs are none
         {"callicon", true, 0, {38, 38}, false, "call"},
+        {"bannerandpath", true, 1, {320, 48}},
+        {"stringmarkup", true, 0, {38, 38}},
+        {"nullsearch", true, 2, {38, 38}},
         {"text:no_text", false},
         {"numbertext", false},
         {"text:no_action", false},
@@ -228,6 +231,7 @@ TEST_F(AdTest, EachKindOfAnswerLoadsOrFailsOnce) {
         EXPECT_EQ(ad->actionImageName(), c.iconName);
         EXPECT_EQ(ad->accountingPixelUrl().has_value(), c.pixels);
         EXPECT_EQ(ad->trackingPixelUrl().has_value(), c.pixels);
+        EXPECT_FALSE(ad->flexAd());
     }
 }
 
