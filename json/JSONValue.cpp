@@ -155,7 +155,7 @@ constexpr std::size_t kElementsAhead = 16;
 
 // Asks for the memory from `from` to `to` unless it is too much to ask for at once; true when it
 // was asked for, now or just before.
-bool prefetchLines(const char* from, const char* to) {
+[[gnu::always_inline]] inline bool prefetchLines(const char* from, const char* to) {
     if (to <= from || to - from > kMostAtOnce) return false;
     if (from >= prefetchedFrom && to <= prefetchedTo) return true;
     for (const char* line = from; line < to; line += kLine) __builtin_prefetch(line);
@@ -166,53 +166,69 @@ bool prefetchLines(const char* from, const char* to) {
 
 } // namespace
 
+inline const JSONValue& valueIn(const JSONValue& element) { return element; }
+inline const JSONValue& valueIn(const JSONDictionary::Entry& entry) { return entry.second; }
+
 // A walk waits on memory at every node: a node's address is known only once its parent has
 // arrived. But a read tree lies in memory in the order it was read: each container's subtree,
 // then its node, then its element storage. So the memory from the lowest of a container's
 // element nodes up to its own node is its whole subtree but for the first element's, and is
-// asked for at once when it is small; in a large container, the memory between one element's
-// node and the next one's is mostly that next element's subtree, asked for one element ahead.
-JSONValue::ContentsPrefetch::ContentsPrefetch(const JSONValue& container) noexcept {
-    if (const JSONArray* elements = container.asArray()) {
-        first_ = reinterpret_cast<const char*>(elements->data());
-        stride_ = sizeof(JSONValue);
-        count_ = elements->size();
-    } else if (const JSONDictionary* dictionary = container.asDictionary(); dictionary && !dictionary->empty()) {
-        first_ = reinterpret_cast<const char*>(&dictionary->entries().front().second);
-        stride_ = sizeof(JSONDictionary::Entry);
-        count_ = dictionary->size();
-    } else {
-        return;
-    }
-    const char* const own = reinterpret_cast<const char*>(container.node_);
-    const char* lowest = own;
-    for (std::size_t i = 0; i < count_ && i < kElementsAhead; ++i) {
-        const JSONValue& element = at(i);
+// asked for at once when it is small (askForSubtree() is then true); in a large container, the
+// memory between one element's node and the next one's is mostly that next element's subtree,
+// asked for one element ahead (askForNext()).
+template <typename Element>
+[[gnu::always_inline]] inline bool JSONValue::askForSubtree(const Node* own, const Element* elements, std::size_t count) noexcept {
+    const char* lowest = reinterpret_cast<const char*>(own);
+    for (std::size_t i = 0; i < count && i < kElementsAhead; ++i) {
+        const JSONValue& element = valueIn(elements[i]);
         if (!element.isShared()) continue;
         const char* node = reinterpret_cast<const char*>(element.node_);
         __builtin_prefetch(node);
         if (node < lowest) lowest = node;
     }
-    whole_ = count_ <= kElementsAhead && prefetchLines(lowest, own);
+    return count <= kElementsAhead && prefetchLines(lowest, reinterpret_cast<const char*>(own));
 }
 
-void JSONValue::ContentsPrefetch::before(std::size_t index) noexcept {
-    if (whole_) return;
-    if (index + kElementsAhead < count_) at(index + kElementsAhead).prefetch();
-    if (index + 1 < count_ && at(index).isShared() && at(index + 1).isShared()) {
-        prefetchLines(reinterpret_cast<const char*>(at(index).node_) + kNodeAndFirstElements,
-                      reinterpret_cast<const char*>(at(index + 1).node_) + kNodeAndFirstElements);
+template <typename Element>
+[[gnu::always_inline]] inline void JSONValue::askForNext(const Element* elements, std::size_t count, std::size_t index) noexcept {
+    if (index + kElementsAhead < count) valueIn(elements[index + kElementsAhead]).prefetch();
+    if (index + 1 < count) {
+        const JSONValue& current = valueIn(elements[index]);
+        const JSONValue& next = valueIn(elements[index + 1]);
+        if (current.isShared() && next.isShared()) {
+            prefetchLines(reinterpret_cast<const char*>(current.node_) + kNodeAndFirstElements,
+                          reinterpret_cast<const char*>(next.node_) + kNodeAndFirstElements);
+        }
     }
 }
 
+JSONValue::ContentsPrefetch::ContentsPrefetch(const JSONValue& container) noexcept {
+    if (container.kind_ == Kind::Array) {
+        const JSONArray& elements = container.payload<JSONArray>();
+        elements_ = elements.data();
+        count_ = elements.size();
+        whole_ = askForSubtree(container.node_, elements.data(), count_);
+    } else if (container.kind_ == Kind::Dictionary) {
+        const JSONDictionary::Entries& entries = container.payload<JSONDictionary>().entries();
+        elements_ = entries.data();
+        count_ = entries.size();
+        dictionary_ = true;
+        whole_ = askForSubtree(container.node_, entries.data(), count_);
+    }
+}
+
+void JSONValue::ContentsPrefetch::askAhead(std::size_t index) noexcept {
+    if (dictionary_) askForNext(static_cast<const JSONDictionary::Entry*>(elements_), count_, index);
+    else askForNext(static_cast<const JSONValue*>(elements_), count_, index);
+}
+
 // Frees the elements of a container whose last reference went, leaving none in their place.
-template <typename Element, typename ValueOf>
-void JSONValue::releaseElements(const JSONValue& container, const Element* begin, const Element* end,
-                                ValueOf valueOf) noexcept {
-    ContentsPrefetch ahead(container);
-    for (const Element* e = begin; e < end; ++e) {
-        ahead.before(static_cast<std::size_t>(e - begin));
-        auto& value = const_cast<JSONValue&>(valueOf(*e));  // the elements themselves are not const
+template <typename Element>
+void JSONValue::releaseElements(const Node* node, const Element* elements, std::size_t count) noexcept {
+    const bool whole = askForSubtree(node, elements, count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!whole) askForNext(elements, count, i);
+        auto& value = const_cast<JSONValue&>(valueIn(elements[i]));  // the elements themselves are not const
         if (!value.isShared()) continue;
         value.release();
         value.kind_ = Kind::None;
@@ -229,15 +245,13 @@ void JSONValue::release() noexcept {
     case Kind::String: StringNode::destroy(node_); break;
     case Kind::Array: {
         const JSONArray& elements = payload<JSONArray>();
-        releaseElements(*this, elements.data(), elements.data() + elements.size(),
-                        [](const JSONValue& v) -> const JSONValue& { return v; });
+        releaseElements(node_, elements.data(), elements.size());
         PayloadNode<JSONArray>::destroy(node_);
         break;
     }
     case Kind::Dictionary: {
         const JSONDictionary::Entries& entries = payload<JSONDictionary>().entries();
-        releaseElements(*this, entries.data(), entries.data() + entries.size(),
-                        [](const JSONDictionary::Entry& e) -> const JSONValue& { return e.second; });
+        releaseElements(node_, entries.data(), entries.size());
         PayloadNode<JSONDictionary>::destroy(node_);
         break;
     }

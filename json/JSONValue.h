@@ -158,15 +158,15 @@ public:
     class ContentsPrefetch {
     public:
         explicit ContentsPrefetch(const JSONValue& container) noexcept;
-        void before(std::size_t index) noexcept;
+        void before(std::size_t index) noexcept {
+            if (!whole_) askAhead(index);
+        }
 
     private:
-        const JSONValue& at(std::size_t index) const {
-            return *reinterpret_cast<const JSONValue*>(first_ + index * stride_);
-        }
-        const char* first_ = nullptr;  // the first element's value, `stride_` bytes apart
-        std::size_t stride_ = 0;
+        void askAhead(std::size_t index) noexcept;
+        const void* elements_ = nullptr;  // the array's values or the dictionary's entries
         std::size_t count_ = 0;
+        bool dictionary_ = false;
         bool whole_ = true;  // the whole subtree has been asked for
     };
 
@@ -207,9 +207,12 @@ private:
     bool isShared() const { return kind_ >= Kind::String; }
     void retain() const noexcept { node_->references.fetch_add(1, std::memory_order_relaxed); }
     void release() noexcept;
-    template <typename Element, typename ValueOf>
-    static void releaseElements(const JSONValue& container, const Element* begin, const Element* end,
-                                ValueOf valueOf) noexcept;
+    template <typename Element>
+    static void releaseElements(const Node* node, const Element* elements, std::size_t count) noexcept;
+    template <typename Element>
+    static bool askForSubtree(const Node* own, const Element* elements, std::size_t count) noexcept;
+    template <typename Element>
+    static void askForNext(const Element* elements, std::size_t count, std::size_t index) noexcept;
     template <typename Payload>
     const Payload& payload() const;
     template <typename Payload>
