@@ -146,7 +146,8 @@ struct JSONScanner::Workspace {
     }
 
     std::vector<JSONValue> elements;
-    std::vector<JSONDictionary::Entry> pairs;
+    std::vector<JSONDictionary::ScannedPair> pairs;
+    std::vector<char16_t> keyUnits;
     std::vector<char16_t> scratch;
 };
 
@@ -156,15 +157,19 @@ JSONScanner::Workspace& JSONScanner::workspace() {
 }
 
 JSONScanner::JSONScanner()
-    : elementStack_(workspace().elements), pairStack_(workspace().pairs), scratch_(workspace().scratch) {}
+    : elementStack_(workspace().elements),
+      pairStack_(workspace().pairs),
+      keyUnits_(workspace().keyUnits),
+      scratch_(workspace().scratch) {}
 
 JSONScanner::JSONScanner(std::string_view data) : JSONScanner() { JSONScanner::setData(data); }
 
 JSONScanner::~JSONScanner() {
     Workspace::trim(elementStack_);
     Workspace::trim(pairStack_);
-    // The scratch buffer holds nothing between strings; its size is its capacity.
+    // These buffers hold nothing between scans; their size is their capacity.
     if (scratch_.size() * sizeof(char16_t) > Workspace::kKeptBytes) std::vector<char16_t>().swap(scratch_);
+    if (keyUnits_.size() * sizeof(char16_t) > Workspace::kKeptBytes) std::vector<char16_t>().swap(keyUnits_);
 }
 
 void JSONScanner::setData(std::string_view data) {
@@ -235,7 +240,7 @@ bool JSONScanner::scanJSONArray(JSONValue* value, JSONError* error) {
 bool JSONScanner::scanJSONStringConstant(JSONValue* value, JSONError* error) {
     std::size_t length = 0;
     int code = 0;
-    if (!scanStringUnits(length, code)) {
+    if (!scanStringUnits(scratch_, 0, length, code)) {
         report(code, error);
         return false;
     }
@@ -273,7 +278,7 @@ bool JSONScanner::scanValue(JSONValue& value, int& code) {
     case '"':
     case '\'': {  // the string rule opens with '"' only, so an apostrophe fails there with -11
         std::size_t length = 0;
-        if (!scanStringUnits(length, code)) return false;
+        if (!scanStringUnits(scratch_, 0, length, code)) return false;
         value = JSONValue::fromUnits(scratch_.data(), length);
         return true;
     }
@@ -304,12 +309,12 @@ bool JSONScanner::scanValue(JSONValue& value, int& code) {
 
 bool JSONScanner::scanStringConstant(std::u16string& value, int& code) {
     std::size_t length = 0;
-    if (!scanStringUnits(length, code)) return false;
+    if (!scanStringUnits(scratch_, 0, length, code)) return false;
     value.assign(scratch_.data(), length);
     return true;
 }
 
-bool JSONScanner::scanStringUnits(std::size_t& length, int& code) {
+bool JSONScanner::scanStringUnits(std::vector<char16_t>& buffer, std::size_t at, std::size_t& length, int& code) {
     const std::uint8_t* const begin = current_;
     auto fail = [&](int failure) {
         current_ = begin;
@@ -327,14 +332,15 @@ bool JSONScanner::scanStringUnits(std::size_t& length, int& code) {
     // The code units go to a buffer kept from string to string, and from there into the string
     // once, at their final size. A block of plain ASCII is widened at once; the byte that ends
     // it is looked at alone.
-    char16_t* units = scratch_.data();
-    std::size_t room = scratch_.size();
+    if (buffer.size() < at) buffer.resize(at);
+    char16_t* units = buffer.data() + at;
+    std::size_t room = buffer.size() - at;
     std::size_t n = 0;
     for (;;) {
         if (room - n < kBlockSize + 2) {
-            scratch_.resize(std::max(2 * room, std::size_t{256}));
-            units = scratch_.data();
-            room = scratch_.size();
+            buffer.resize(std::max(2 * buffer.size(), at + std::size_t{256}));
+            units = buffer.data() + at;
+            room = buffer.size() - at;
         }
         char16_t* out = units + n;
         const std::size_t plain = widenPlainASCII(p, end, out);
@@ -418,9 +424,11 @@ bool JSONScanner::scanNumberConstant(double& value, int& code) {
 bool JSONScanner::scanDictionary(JSONValue& value, int& code) {
     const std::uint8_t* const begin = current_;
     const std::size_t base = pairStack_.size();
+    const std::size_t keysBase = keyTop_;
     auto fail = [&](int failure) {
         current_ = begin;
         pairStack_.resize(base);
+        keyTop_ = keysBase;
         code = failure;
         return false;
     };
@@ -437,11 +445,10 @@ bool JSONScanner::scanDictionary(JSONValue& value, int& code) {
         skipWhitespace();
         if (currentCharacter() == '}') break;
         std::size_t keyLength = 0;
-        if (!scanStringUnits(keyLength, code)) return fail(kJSONScannerDictionaryKeyFailed);
-        // The key is made in its place on the stack, straight from the scanned units.
+        if (!scanStringUnits(keyUnits_, keyTop_, keyLength, code)) return fail(kJSONScannerDictionaryKeyFailed);
         const std::size_t pair = pairStack_.size();
-        pairStack_.emplace_back(std::piecewise_construct, std::forward_as_tuple(scratch_.data(), keyLength),
-                                std::forward_as_tuple());
+        pairStack_.emplace_back(JSONDictionary::ScannedKey{keyTop_, keyLength}, JSONValue());
+        keyTop_ += keyLength;
         skipWhitespace();
         if (!scanCharacter(':')) return fail(kJSONScannerDictionaryKeyNotTerminated);
         JSONValue element;
@@ -459,10 +466,13 @@ bool JSONScanner::scanDictionary(JSONValue& value, int& code) {
         return fail(kJSONScannerDictionaryPairsNotDelimited);
     }
     if (!scanCharacter('}')) return fail(kJSONScannerDictionaryNotTerminated);
+    // Eight units readable from each key, for comparing keys eight units at a time.
+    if (keyUnits_.size() < keyTop_ + 8) keyUnits_.resize(keyTop_ + 8);
     JSONValue::ReservedNode node;
     JSONDictionary dictionary;
-    dictionary.assignPairs(pairStack_.data() + base, pairStack_.size() - base);
+    dictionary.assignScanned(keyUnits_.data(), pairStack_.data() + base, pairStack_.size() - base);
     pairStack_.resize(base);
+    keyTop_ = keysBase;
     value = JSONValue::fromDictionary(node, std::move(dictionary));
     return true;
 }

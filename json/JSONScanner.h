@@ -95,8 +95,8 @@ private:
     bool scanDictionary(JSONValue& value, int& code);
     bool scanArray(JSONValue& value, int& code);
     bool scanStringConstant(std::u16string& value, int& code);
-    // The string's code units, left in scratch_[0, length).
-    bool scanStringUnits(std::size_t& length, int& code);
+    // The string's code units, left in buffer[at, at + length) (the buffer grows as needed).
+    bool scanStringUnits(std::vector<char16_t>& buffer, std::size_t at, std::size_t& length, int& code);
     bool scanNumberConstant(double& value, int& code);
     bool appendNotQuoteCharacters(std::u16string& out, bool& validUTF8);
     static void report(int code, JSONError* error);
@@ -118,7 +118,11 @@ private:
     // Elements and pairs of the containers being scanned, innermost last; each container takes
     // its own off the top when it closes, so that it is allocated once at its final size.
     std::vector<JSONValue>& elementStack_;
-    std::vector<JSONDictionary::Entry>& pairStack_;
+    std::vector<JSONDictionary::ScannedPair>& pairStack_;
+    // The code units of the keys of the dictionaries being scanned, up to keyTop_; each key's
+    // string is made only when its dictionary closes, straight into the dictionary.
+    std::vector<char16_t>& keyUnits_;
+    std::size_t keyTop_ = 0;
     // Code units of the string being scanned, so that each string is allocated once, at its
     // final size.
     std::vector<char16_t>& scratch_;

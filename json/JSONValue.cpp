@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <tuple>
 
 #include "json/NodeArena.h"
 #include "json/Unicode.h"
@@ -433,19 +434,18 @@ thread_local RecentOrder recentOrders[kRecentOrders]{};
 
 // The key's first eight code units as one integer, the first the most significant, padded with
 // zeros: integers compare as the keys' prefixes do.
-unsigned __int128 keyPrefix(const std::u16string& key) {
-    // A string holds capacity() + 1 units, so with a capacity of at least 7 (any short string
-    // kept in the string object itself, here) eight units can be read at data(). Units past
-    // the end are masked off.
-    if (key.capacity() < 7) {
+// The first eight code units at `units` as one integer, the first the most significant, padded
+// with zeros: integers compare as the keys' prefixes do. `eightReadable`: eight units can be read
+// at `units` whatever `size` is (units past the end are masked off).
+unsigned __int128 keyPrefix(const char16_t* units, std::size_t size, bool eightReadable) {
+    if (!eightReadable && size < 8) {
         unsigned __int128 prefix = 0;
-        for (std::size_t unit = 0; unit < 8; ++unit) prefix = prefix << 16 | (unit < key.size() ? key[unit] : 0);
+        for (std::size_t unit = 0; unit < 8; ++unit) prefix = prefix << 16 | (unit < size ? units[unit] : 0);
         return prefix;
     }
     std::uint64_t low, high;  // units 0-3 and 4-7, as they lie in memory
-    std::memcpy(&low, key.data(), 8);
-    std::memcpy(&high, key.data() + 4, 8);
-    const std::size_t size = key.size();
+    std::memcpy(&low, units, 8);
+    std::memcpy(&high, units + 4, 8);
     if (size < 8) {
         high = size <= 4 ? 0 : high & ((std::uint64_t{1} << (16 * (size - 4))) - 1);
         if (size < 4) low &= (std::uint64_t{1} << (16 * size)) - 1;
@@ -458,9 +458,16 @@ unsigned __int128 keyPrefix(const std::u16string& key) {
     return static_cast<unsigned __int128>(unitsFirstToTop(low)) << 64 | unitsFirstToTop(high);
 }
 
+// A key's units, and whether eight of them can be read whatever its length.
+struct KeyUnits {
+    std::u16string_view units;
+    bool eightReadable;
+};
+
 } // namespace
 
-void JSONDictionary::assignPairs(Entry* pairs, std::size_t count) {
+template <typename Pair, typename KeyOf, typename Make>
+void JSONDictionary::assignInKeyOrder(Pair* pairs, std::size_t count, KeyOf keyOf, Make make) {
     // Sort positions rather than pairs: each pair is then moved once, straight to its place.
     // Each position carries its key's first eight code units packed into one integer, in the
     // keys' own order (a key that ends early is padded with zeros), so that nearly every
@@ -473,18 +480,21 @@ void JSONDictionary::assignPairs(Entry* pairs, std::size_t count) {
     std::vector<Slot> onHeap;
     if (count > 64) onHeap.resize(count);
     Slot* const order = count > 64 ? onHeap.data() : onStack;
-    for (std::size_t i = 0; i < count; ++i) order[i] = {keyPrefix(pairs[i].first), static_cast<std::uint32_t>(i)};
-    auto keyLess = [pairs](const Slot& a, const Slot& b) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const KeyUnits key = keyOf(pairs[i]);
+        order[i] = {keyPrefix(key.units.data(), key.units.size(), key.eightReadable), static_cast<std::uint32_t>(i)};
+    }
+    auto keyLess = [&](const Slot& a, const Slot& b) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        return pairs[a.index].first < pairs[b.index].first;
+        return keyOf(pairs[a.index]).units < keyOf(pairs[b.index]).units;
     };
-    auto sameKey = [pairs](const Slot& a, const Slot& b) {
-        return a.prefix == b.prefix && pairs[a.index].first == pairs[b.index].first;
+    auto sameKey = [&](const Slot& a, const Slot& b) {
+        return a.prefix == b.prefix && keyOf(pairs[a.index]).units == keyOf(pairs[b.index]).units;
     };
     Entries sorted;
     sorted.reserve(count);
     auto take = [&](std::size_t index) {
-        if (pairs[index].second.hasValue()) sorted.push_back(std::move(pairs[index]));
+        if (pairs[index].second.hasValue()) make(sorted, pairs[index]);
     };
 
     // The order that sorted the last dictionary with the same keys, if it sorts these.
@@ -537,6 +547,28 @@ void JSONDictionary::assignPairs(Entry* pairs, std::size_t count) {
         i = last + 1;
     }
     entries_ = std::move(sorted);
+}
+
+void JSONDictionary::assignPairs(Entry* pairs, std::size_t count) {
+    assignInKeyOrder(
+        pairs, count,
+        // A string holds capacity() + 1 units, so with a capacity of at least 7 (any short string
+        // kept in the string object itself, here) eight units can be read at data().
+        [](const Entry& pair) { return KeyUnits{pair.first, pair.first.capacity() >= 7}; },
+        [](Entries& entries, Entry& pair) { entries.push_back(std::move(pair)); });
+}
+
+void JSONDictionary::assignScanned(const char16_t* keyUnits, ScannedPair* pairs, std::size_t count) {
+    assignInKeyOrder(
+        pairs, count,
+        [keyUnits](const ScannedPair& pair) {
+            return KeyUnits{{keyUnits + pair.first.offset, pair.first.length}, true};
+        },
+        [keyUnits](Entries& entries, ScannedPair& pair) {
+            entries.emplace_back(std::piecewise_construct,
+                                 std::forward_as_tuple(keyUnits + pair.first.offset, pair.first.length),
+                                 std::forward_as_tuple(std::move(pair.second)));
+        });
 }
 
 const JSONValue* JSONDictionary::find(std::u16string_view key) const {

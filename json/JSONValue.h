@@ -271,11 +271,23 @@ public:
 
     bool operator==(const JSONDictionary& other) const { return entries_ == other.entries_; }
 
+    // A key as the reader holds it until its dictionary closes: where its code units lie in
+    // the reader's buffer of keys, which has at least eight units readable from each key.
+    struct ScannedKey {
+        std::size_t offset;
+        std::size_t length;
+    };
+    using ScannedPair = std::pair<ScannedKey, JSONValue>;
+
 private:
     friend class JSONScanner;
     // Takes the `count` pairs at `pairs` (moving them out) in key order, keeping the last pair
     // of each key and dropping the ones whose value is none.
     void assignPairs(Entry* pairs, std::size_t count);
+    // The same for the reader's pairs: each key's string is made once, in its place.
+    void assignScanned(const char16_t* keyUnits, ScannedPair* pairs, std::size_t count);
+    template <typename Pair, typename KeyOf, typename Make>
+    void assignInKeyOrder(Pair* pairs, std::size_t count, KeyOf keyOf, Make make);
 
     Entries entries_;
 };
