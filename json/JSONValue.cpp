@@ -89,7 +89,13 @@ struct JSONValue::StringNode : JSONValue::Node {
         node->blockOffset = offset;
         node->unitsInline = true;
         node->inlineLength = static_cast<std::uint32_t>(length);
-        if (length) std::memcpy(reinterpret_cast<char16_t*>(node + 1), units, length * sizeof(char16_t));
+        char16_t* const into = reinterpret_cast<char16_t*>(node + 1);
+        if (length <= 8) {
+            // Most strings are short: a copy in line costs less than a call.
+            for (std::size_t i = 0; i < length; ++i) into[i] = units[i];
+        } else {
+            std::memcpy(into, units, length * sizeof(char16_t));
+        }
         return node;
     }
     static JSONValue::StringNode* createHolding(std::u16string&& value) {
