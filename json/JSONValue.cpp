@@ -125,7 +125,8 @@ struct JSONValue::StringNode : JSONValue::Node {
         if (std::u16string* made = whole.load(std::memory_order_acquire)) return *made;
         auto fresh = std::make_unique<std::u16string>(view());
         std::u16string* expected = nullptr;
-        if (whole.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel, std::memory_order_acquire)) {
+        if (whole.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel,
+                                          std::memory_order_acquire)) {
             return *fresh.release();
         }
         return *expected;  // another thread made it first
@@ -184,7 +185,8 @@ inline const JSONValue& valueIn(const JSONDictionary::Entry& entry) { return ent
 // memory between one element's node and the next one's is mostly that next element's subtree,
 // asked for one element ahead (askForNext()).
 template <typename Element>
-[[gnu::always_inline]] inline bool JSONValue::askForSubtree(const Node* own, const Element* elements, std::size_t count) noexcept {
+[[gnu::always_inline]] inline bool JSONValue::askForSubtree(const Node* own, const Element* elements,
+                                                            std::size_t count) noexcept {
     const char* lowest = reinterpret_cast<const char*>(own);
     for (std::size_t i = 0; i < count && i < kElementsAhead; ++i) {
         const JSONValue& element = valueIn(elements[i]);
@@ -197,7 +199,8 @@ template <typename Element>
 }
 
 template <typename Element>
-[[gnu::always_inline]] inline void JSONValue::askForNext(const Element* elements, std::size_t count, std::size_t index) noexcept {
+[[gnu::always_inline]] inline void JSONValue::askForNext(const Element* elements, std::size_t count,
+                                                         std::size_t index) noexcept {
     if (index + kElementsAhead < count) valueIn(elements[index + kElementsAhead]).prefetch();
     if (index + 1 < count) {
         const JSONValue& current = valueIn(elements[index]);
@@ -443,7 +446,8 @@ thread_local RecentOrder recentOrders[kRecentOrders]{};
 // The first eight code units at `units` as one integer, the first the most significant, padded
 // with zeros: integers compare as the keys' prefixes do. `eightReadable`: eight units can be read
 // at `units` whatever `size` is (units past the end are masked off).
-unsigned __int128 keyPrefix(const char16_t* units, std::size_t size, bool eightReadable) {
+[[gnu::always_inline]] inline unsigned __int128 keyPrefix(const char16_t* units, std::size_t size,
+                                                          bool eightReadable) {
     if (!eightReadable && size < 8) {
         unsigned __int128 prefix = 0;
         for (std::size_t unit = 0; unit < 8; ++unit) prefix = prefix << 16 | (unit < size ? units[unit] : 0);

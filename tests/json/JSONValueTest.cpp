@@ -89,8 +89,11 @@ TEST(JSONValueTest, ReadStringsGiveTheirUnitsAsAViewAndAsAStringMadeOnce) {
     for (std::size_t length = 488; length <= 504; ++length) lengths.push_back(length);
     for (std::size_t length : lengths) {
         std::u16string units;
-        for (std::size_t i = 0; i < length; ++i) units += i % 10 == 9 ? u'\u00e9' : static_cast<char16_t>(u'a' + i % 26);
-        const JSONValue read = json::JSONDeserializer::deserialize("[\"" + json::utf8FromUTF16Lossy(units) + "\"]", nullptr)[0];
+        for (std::size_t i = 0; i < length; ++i) {
+            units += i % 10 == 9 ? u'\u00e9' : static_cast<char16_t>(u'a' + i % 26);
+        }
+        const std::string text = "[\"" + json::utf8FromUTF16Lossy(units) + "\"]";
+        const JSONValue read = json::JSONDeserializer::deserialize(text, nullptr)[0];
         EXPECT_EQ(read.stringView(), units) << length;
         const std::u16string& made = read.string();
         EXPECT_EQ(made, units) << length;
