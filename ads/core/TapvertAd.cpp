@@ -32,23 +32,6 @@ std::optional<std::string> stringForKey(const json::JSONDictionary& response, co
     return value->stringUTF8();
 }
 
-// A request parameter's key or value, escaped for the query. The URL escape rule leaves "&",
-// "+" and "#" alone; in a publisher's keywords or search text they would split the value into
-// other parameters, reach the server as a blank, or cut the rest of the query off as a
-// fragment (the publisher id among it), so those three are escaped as well.
-std::string escapedQueryComponent(std::string_view text) {
-    std::string escaped;
-    for (char c : platform::addPercentEscapesASCII(text)) {
-        switch (c) {
-        case '&': escaped += "%26"; break;
-        case '+': escaped += "%2B"; break;
-        case '#': escaped += "%23"; break;
-        default: escaped += c; break;
-        }
-    }
-    return escaped;
-}
-
 std::string imageDescription(const platform::Image& image) {
     if (image.isNull()) return "(null)";
     char text[64];
@@ -406,12 +389,15 @@ TapvertAd::Parameters TapvertAd::buildParams() const {
 }
 
 std::string TapvertAd::queryStringFromDictionary(const Parameters& parameters) {
+    // "&", "+" and "#" are escaped too: in a publisher's keywords or search text they would split
+    // the value into other parameters, reach the server as a blank, or cut the rest of the query
+    // off as a fragment (the publisher id among it).
     std::string query;
     for (const auto& [key, value] : parameters) {
         if (!query.empty()) query += '&';
-        query += escapedQueryComponent(key);
+        query += platform::addPercentEscapesForQueryComponent(key);
         query += '=';
-        query += escapedQueryComponent(value);
+        query += platform::addPercentEscapesForQueryComponent(value);
     }
     return query;
 }

@@ -26,13 +26,14 @@ std::string TapvertSearchViewController::suggestionRequestURL(const std::string&
     std::string url;
     url.reserve(kSuggestionURLCapacity);
     url += suggestionUrl;
+    // "fish & chips" must reach the server as one query, not "fish " and a stray pair.
     url += "&query=";
-    url += addPercentEscapesUTF8(text);
+    url += addPercentEscapesForQueryComponent(text);
     for (const auto& [key, value] : demographics) {
         url += "&";
-        url += addPercentEscapesUTF8(key);
+        url += addPercentEscapesForQueryComponent(key);
         url += "=";
-        url += addPercentEscapesUTF8(value);
+        url += addPercentEscapesForQueryComponent(value);
     }
     return url;
 }

@@ -68,6 +68,19 @@ std::string orEmpty(const char* s) { return s ? s : ""; }
 std::string addPercentEscapesASCII(std::string_view text) { return escape(text); }
 std::string addPercentEscapesUTF8(std::string_view text) { return escape(text); }
 
+std::string addPercentEscapesForQueryComponent(std::string_view text) {
+    std::string escaped;
+    for (char c : escape(text)) {
+        switch (c) {
+        case '&': escaped += "%26"; break;
+        case '+': escaped += "%2B"; break;
+        case '#': escaped += "%23"; break;
+        default: escaped += c; break;
+        }
+    }
+    return escaped;
+}
+
 std::optional<std::string> replacePercentEscapes(std::string_view text) {
     std::string out;
     out.reserve(text.size());

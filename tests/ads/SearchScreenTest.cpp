@@ -257,7 +257,10 @@ TEST_F(SearchScreenTest, SuggestionURLEscapesTheTextAndAppendsTheDemographics) {
         std::string expected;
     } cases[] = {
         {"pizza pie", "http://s/suggest?ad=1&query=pizza%20pie"},
-        {"fish & chips=yes", "http://s/suggest?ad=1&query=fish%20&%20chips=yes"},
+        // One query whatever it holds: "&", "+" and "#" would start a pair, read as a blank or
+        // end the query; "=" inside a value is harmless and stays.
+        {"fish & chips=yes", "http://s/suggest?ad=1&query=fish%20%26%20chips=yes"},
+        {"c++ #1", "http://s/suggest?ad=1&query=c%2B%2B%20%231"},
         {"caf\xC3\xA9 100%", "http://s/suggest?ad=1&query=caf%C3%A9%20100%25"},
     };
     for (const auto& c : cases)
