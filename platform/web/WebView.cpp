@@ -28,8 +28,8 @@ bool evaluationWaiting = false;
 // snapshots a second rather than one per frame.
 constexpr guint kDamageSnapshotDelayMs = 50;
 // How long, in real time, a headless tap holds the run loop for the page's reaction: at most
-// kInputReactionMs, or until kAfterDecisionMs after the page asks about a navigation (by then
-// an allowed load has started and holds the loop itself).
+// kInputReactionMs, until the load it led to starts (and holds the loop itself), or until
+// kAfterDecisionMs after a navigation it led to was refused.
 constexpr guint kInputReactionMs = 2000; // generous: a loaded machine may take a second to react
 constexpr guint kAfterDecisionMs = 250;
 
@@ -330,11 +330,12 @@ gboolean WebView::Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
         impl->carriedURI.clear();
     }
 
-    // The page has reacted to a tap: what follows (a load, or nothing) shows soon.
-    if (impl->inputActivity) impl->awaitReactionToInput(kAfterDecisionMs);
-
     bool allowed = true;
     if (auto d = impl->delegate.lock()) allowed = d->shouldStartLoad(impl->owner, navigation);
+    // The page has reacted to a tap. A refused navigation shows nothing more; an allowed one
+    // keeps holding the run loop until its load starts (which then holds it itself), however
+    // long a busy machine takes to get there.
+    if (impl->inputActivity) impl->awaitReactionToInput(allowed ? kInputReactionMs : kAfterDecisionMs);
     if (allowed) {
         webkit_policy_decision_use(decision);
     } else {
