@@ -271,6 +271,8 @@ public:
 
     bool operator==(const JSONDictionary& other) const { return entries_ == other.entries_; }
 
+private:
+    friend class JSONScanner;
     // A key as the reader holds it until its dictionary closes: where its code units lie in
     // the reader's buffer of keys, which has at least eight units readable from each key.
     struct ScannedKey {
@@ -278,9 +280,6 @@ public:
         std::size_t length;
     };
     using ScannedPair = std::pair<ScannedKey, JSONValue>;
-
-private:
-    friend class JSONScanner;
     // Takes the `count` pairs at `pairs` (moving them out) in key order, keeping the last pair
     // of each key and dropping the ones whose value is none.
     void assignPairs(Entry* pairs, std::size_t count);
