@@ -98,6 +98,34 @@ TEST(NodeArenaTest, ValuesFreedOnOtherThreadsWhileTheirMakerGoesOn) {
     EXPECT_TRUE(mismatches.empty()) << mismatches.front();
 }
 
+// Made on a thread before its first value, so destroyed after the arena has retired the thread:
+// what it makes and frees then takes the arena's late path.
+struct MadeLate {
+    ~MadeLate() {
+        const JSONValue late = JSONValue::fromDictionary(JSONDictionary{{"late", JSONValue::fromUTF8("value")}});
+        made = canonicalForm(late);
+    }
+    std::string made;
+};
+
+TEST(NodeArenaTest, ValuesMadeAsTheirThreadEndsLeaveBlocksFitForReuse) {
+    for (int round = 0; round < 20; ++round) {
+        std::thread([] {
+            thread_local MadeLate late;
+            late.made.clear();
+            const JSONValue document = JSONDeserializer::deserialize(documentNumbered(1), nullptr);
+            EXPECT_EQ(canonicalForm(document), expectedForm(1));
+        }).join();
+    }
+    // The late values' blocks went back to the pool; documents now fill whole blocks from it.
+    std::string large = "[";
+    for (int i = 0; i < 5000; ++i) large += documentNumbered(i) + ",";
+    large += "null]";
+    const JSONValue document = JSONDeserializer::deserialize(large, nullptr);
+    ASSERT_EQ(document.array().size(), 5001u);
+    EXPECT_EQ(canonicalForm(document[4999]), expectedForm(4999));
+}
+
 TEST(NodeArenaTest, DocumentsReadAfterLargerOnesFreedReuseTheirBlocks) {
     // Enough values to go through many blocks, freed, then read again with parts kept across.
     std::string large = "[";
