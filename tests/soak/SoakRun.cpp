@@ -66,6 +66,13 @@ void advanceTo(double when) {
     if (when > now) loop().advance(when - now);
 }
 
+// Moves the clock in 5-second steps until `done`, for no longer than an exchange may last (its
+// 60-second time-out, and a step).
+template <typename Done>
+void advanceUntil(Done done) {
+    for (int step = 0; step < 13 && !done(); ++step) loop().advance(5);
+}
+
 size_t residentBytes() {
     std::ifstream statm("/proc/self/statm");
     size_t pages = 0, resident = 0;
@@ -174,10 +181,9 @@ void SoakRun::measureMemoryOnAFreshApp(size_t& bytes) {
     // (within their time-out): a relaunch must not cut one short.
     serverControl("/__reset");
     if (app_) app_->endpoint.reset();
-    const auto pending = [this] {
-        return std::any_of(requests_.begin(), requests_.end(), [](const auto& request) { return request->finalState < 0; });
-    };
-    for (int wait = 0; wait < 13 && pending(); ++wait) step(5);
+    advanceUntil([this] {
+        return std::none_of(requests_.begin(), requests_.end(), [](const auto& request) { return request->finalState < 0; });
+    });
     terminateApp();
     launch("text:url");
     measureMemory(bytes);
@@ -187,8 +193,7 @@ void SoakRun::terminateApp() {
     if (!app_) return;
     // A click still waiting for its answer ends first (within its time-out): the app never
     // drops its banner under a click, only the soak's relaunch would.
-    for (int wait = 0; wait < 13 && clicksSent_ != clicksDispatchedAnswered_ + clicksDispatchedFailed_; ++wait)
-        loop().advance(5);
+    advanceUntil([this] { return clicksSent_ == clicksDispatchedAnswered_ + clicksDispatchedFailed_; });
     closeScreens();
     platform::ModalPanel::dismissAllForTesting();
     auto& application = platform::Application::shared();
