@@ -18,20 +18,7 @@ constexpr const char* kPageSource = "the page in the browser";
 std::string localized(const std::string& key) { return TapvertLocalizer::sharedLocalizer()->localizedStringForKey(key); }
 
 // A mail field: the UTF-8 percent escapes, plus the characters that would end the field early.
-std::string mailComponent(const std::string& text) {
-    std::string escaped;
-    for (char c : platform::addPercentEscapesUTF8(text)) {
-        switch (c) {
-        case '&': escaped += "%26"; break;
-        case '=': escaped += "%3D"; break;
-        case '?': escaped += "%3F"; break;
-        case '#': escaped += "%23"; break;
-        case '+': escaped += "%2B"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
+std::string mailComponent(const std::string& text) { return platform::addPercentEscapesUTF8(text, "&=?#+"); }
 
 } // namespace
 

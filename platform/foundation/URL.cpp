@@ -29,12 +29,12 @@ int hexValue(unsigned char c) {
     return -1;
 }
 
-std::string escape(std::string_view text) {
+std::string escape(std::string_view text, std::string_view alsoEscaped = {}) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        if (keptByRFC2396(c)) {
+        if (keptByRFC2396(c) && alsoEscaped.find(static_cast<char>(c)) == std::string_view::npos) {
             out.push_back(static_cast<char>(c));
         } else {
             out.push_back('%');
@@ -68,18 +68,11 @@ std::string orEmpty(const char* s) { return s ? s : ""; }
 std::string addPercentEscapesASCII(std::string_view text) { return escape(text); }
 std::string addPercentEscapesUTF8(std::string_view text) { return escape(text); }
 
-std::string addPercentEscapesForQueryComponent(std::string_view text) {
-    std::string escaped;
-    for (char c : escape(text)) {
-        switch (c) {
-        case '&': escaped += "%26"; break;
-        case '+': escaped += "%2B"; break;
-        case '#': escaped += "%23"; break;
-        default: escaped += c; break;
-        }
-    }
-    return escaped;
+std::string addPercentEscapesUTF8(std::string_view text, std::string_view alsoEscaped) {
+    return escape(text, alsoEscaped);
 }
+
+std::string addPercentEscapesForQueryComponent(std::string_view text) { return escape(text, "&+#"); }
 
 std::optional<std::string> replacePercentEscapes(std::string_view text) {
     std::string out;

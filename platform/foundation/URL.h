@@ -47,8 +47,11 @@ private:
 // alike: its UTF-8 bytes are escaped, so no character is ever lost.
 std::string addPercentEscapesASCII(std::string_view text);
 std::string addPercentEscapesUTF8(std::string_view text);
-// The same UTF-8 escaping for one key or value of a query: "&", "+" and "#" are escaped too,
-// since inside a value they would start another pair, read as a blank, or end the query.
+// The same, escaping also the kept characters named in `alsoEscaped` (those that would end the
+// part of a URL the text stands in).
+std::string addPercentEscapesUTF8(std::string_view text, std::string_view alsoEscaped);
+// The UTF-8 escaping for one key or value of a query: "&", "+" and "#" are escaped too, since
+// inside a value they would start another pair, read as a blank, or end the query.
 std::string addPercentEscapesForQueryComponent(std::string_view text);
 
 // Replaces every %XX by its byte. Fails for a "%" not followed by two hex digits and for a
