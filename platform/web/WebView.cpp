@@ -108,6 +108,9 @@ struct WebView::Impl final : NativeView {
     bool failureReported = false;
     bool contentRefused = false; // WebKit cannot show the page's document
     bool refusedByDelegate = false;
+    // WebKit's title still names the page before the last committed load until its own message
+    // about the new title arrives, which may come after the load's end.
+    bool titleMayBeStale = false;
     std::unique_ptr<RunLoop::Activity> loadActivity;
     // A link aimed at a new window loads here instead; the user's gesture and the link type go with it.
     std::string carriedURI;
@@ -193,6 +196,9 @@ WebView::Impl::Impl(WebView& owner) : owner(owner), cancellable(adoptGObject(g_c
     g_signal_connect(web.get(), "load-failed", G_CALLBACK(onLoadFailed), this);
     g_signal_connect(web.get(), "load-failed-with-tls-errors", G_CALLBACK(onLoadFailedWithTLSErrors), this);
     g_signal_connect(web.get(), "notify::estimated-load-progress", G_CALLBACK(onProgress), this);
+    g_signal_connect(web.get(), "notify::title", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
+                         static_cast<Impl*>(data)->titleMayBeStale = false;
+                     }), this);
     g_signal_connect(offscreen, "damage-event", G_CALLBACK(onDamage), this);
     g_signal_connect(web.get(), "event", G_CALLBACK(onInput), this);
     g_signal_connect(web.get(), "size-allocate", G_CALLBACK(onSizeAllocate), this);
@@ -360,6 +366,7 @@ void WebView::Impl::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
         break;
     case WEBKIT_LOAD_REDIRECTED:
     case WEBKIT_LOAD_COMMITTED:
+        if (event == WEBKIT_LOAD_COMMITTED) impl->titleMayBeStale = true;
         if (impl->timeoutTimer) impl->armTimeout();
         break;
     case WEBKIT_LOAD_FINISHED:
@@ -678,9 +685,9 @@ std::optional<URL> WebView::url() const {
 std::string WebView::title() const {
     if (!impl_->web) return {};
     const char* title = webkit_web_view_get_title(impl_->web.get());
-    if (title && *title) return title;
+    if (title && *title && !impl_->titleMayBeStale) return title;
     // WebKit passes the title on by a message of its own, which may come just after the load's
-    // end; the page itself knows it already.
+    // end (until then it still has none, or the last page's); the page itself knows it already.
     if (!webkit_web_view_get_uri(impl_->web.get())) return {};
     return const_cast<WebView*>(this)->stringByEvaluatingJavaScript("document.title", 1.0);
 }
