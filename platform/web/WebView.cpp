@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace platform {
 
@@ -28,10 +29,15 @@ bool evaluationWaiting = false;
 // snapshots a second rather than one per frame.
 constexpr guint kDamageSnapshotDelayMs = 50;
 // How long, in real time, a headless tap holds the run loop for the page's reaction: at most
-// kInputReactionMs, until the load it led to starts (and holds the loop itself), or until
-// kAfterDecisionMs after a navigation it led to was refused.
+// kInputReactionMs, until a navigation it led to is allowed (which then holds the loop until
+// it begins, again for at most kInputReactionMs), or until kAfterDecisionMs after one was
+// refused.
 constexpr guint kInputReactionMs = 2000; // generous: a loaded machine may take a second to react
 constexpr guint kAfterDecisionMs = 250;
+// How long, in real time, a resource of the page (an image, a frame's document) may hold the
+// run loop while it loads: a headless run's virtual time waits for what the page shows, but
+// not for a resource that streams or hangs.
+constexpr guint kResourceHoldMs = 3000;
 
 WebNavigationType navigationTypeFrom(WebKitNavigationType type) {
     switch (type) {
@@ -131,6 +137,15 @@ struct WebView::Impl final : NativeView {
     std::unique_ptr<RunLoop::Activity> resizeActivity;
     std::unique_ptr<RunLoop::Activity> snapshotActivity;
     std::unique_ptr<RunLoop::Activity> inputActivity; // briefly after a tap (headless)
+    // The page's resources on their way, of every frame: a frame's document loads as a
+    // resource, not as a load of the view.
+    std::set<WebKitWebResource*> loadingResources;
+    std::unique_ptr<RunLoop::Activity> resourceActivity;
+    guint resourceHoldSource = 0;
+    // From an allowed navigation until it begins: a main frame's load starts, a frame's
+    // document starts loading as a resource, or a move within the page changes the address.
+    std::unique_ptr<RunLoop::Activity> navigationActivity;
+    guint navigationHoldSource = 0;
     guint inputReactionSource = 0;
 
     // ---- hosting by a shell ----
@@ -165,12 +180,18 @@ struct WebView::Impl final : NativeView {
     void snapshotArrived(cairo_surface_t* surface);
     void sendPointer(GdkEventType type, Point point, bool buttonDown = true);
     void awaitReactionToInput(guint milliseconds = kInputReactionMs);
+    void resourceStarted(WebKitWebResource* resource);
+    void resourceEnded(WebKitWebResource* resource);
+    void releaseResources();
+    void holdUntilNavigationBegins(const URL& target);
+    void navigationBegan();
 
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
     static gboolean onLoadFailedWithTLSErrors(WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags, gpointer);
     static void onProgress(GObject*, GParamSpec*, gpointer);
+    static void onResourceLoadStarted(WebKitWebView*, WebKitWebResource*, WebKitURIRequest*, gpointer);
     static gboolean onDamage(GtkWidget*, GdkEvent*, gpointer);
     static gboolean onInput(GtkWidget*, GdkEvent*, gpointer);
     static void onSizeAllocate(GtkWidget*, GdkRectangle*, gpointer);
@@ -196,8 +217,12 @@ WebView::Impl::Impl(WebView& owner) : owner(owner), cancellable(adoptGObject(g_c
     g_signal_connect(web.get(), "load-failed", G_CALLBACK(onLoadFailed), this);
     g_signal_connect(web.get(), "load-failed-with-tls-errors", G_CALLBACK(onLoadFailedWithTLSErrors), this);
     g_signal_connect(web.get(), "notify::estimated-load-progress", G_CALLBACK(onProgress), this);
+    g_signal_connect(web.get(), "resource-load-started", G_CALLBACK(onResourceLoadStarted), this);
     g_signal_connect(web.get(), "notify::title", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
                          static_cast<Impl*>(data)->titleMayBeStale = false;
+                     }), this);
+    g_signal_connect(web.get(), "notify::uri", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
+                         static_cast<Impl*>(data)->navigationBegan();
                      }), this);
     g_signal_connect(offscreen, "damage-event", G_CALLBACK(onDamage), this);
     g_signal_connect(web.get(), "event", G_CALLBACK(onInput), this);
@@ -211,6 +236,8 @@ WebView::Impl::~Impl() {
     if (timeoutTimer) timeoutTimer->invalidate();
     if (damageSource) g_source_remove(damageSource);
     if (inputReactionSource) g_source_remove(inputReactionSource);
+    releaseResources();
+    navigationBegan();
     if (web) {
         g_signal_handlers_disconnect_by_data(web.get(), this);
         webkit_web_view_stop_loading(web.get());
@@ -338,10 +365,15 @@ gboolean WebView::Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
 
     bool allowed = true;
     if (auto d = impl->delegate.lock()) allowed = d->shouldStartLoad(impl->owner, navigation);
-    // The page has reacted to a tap. A refused navigation shows nothing more; an allowed one
-    // keeps holding the run loop until its load starts (which then holds it itself), however
+    // The page has reacted (to a tap, or to a script). A refused navigation shows nothing more;
+    // an allowed one holds the run loop until it begins (and then holds it itself), however
     // long a busy machine takes to get there.
-    if (impl->inputActivity) impl->awaitReactionToInput(allowed ? kInputReactionMs : kAfterDecisionMs);
+    if (allowed) {
+        impl->inputSettled();
+        impl->holdUntilNavigationBegins(*url);
+    } else if (impl->inputActivity) {
+        impl->awaitReactionToInput(kAfterDecisionMs);
+    }
     if (allowed) {
         webkit_policy_decision_use(decision);
     } else {
@@ -361,6 +393,7 @@ void WebView::Impl::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
         impl->refusedByDelegate = false;
         impl->loadStarted();
         impl->inputSettled();
+        impl->navigationBegan();
         impl->owner.setNeedsDisplay();
         if (auto d = impl->delegate.lock()) d->didStartLoad(impl->owner);
         break;
@@ -553,6 +586,79 @@ void WebView::Impl::hostNativeWidget(GtkWidget* newHost, double scale, const Nat
         // Something of ours covers the page now: its picture shows there, so make it fresh.
         if (!placement.visible) requestSnapshot(false);
     }
+}
+
+// ---- the page's resources ----
+
+void WebView::Impl::onResourceLoadStarted(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*,
+                                          gpointer data) {
+    static_cast<Impl*>(data)->resourceStarted(resource);
+}
+
+void WebView::Impl::resourceStarted(WebKitWebResource* resource) {
+    if (host || !loadingResources.insert(resource).second) return; // a window shows the live page
+    navigationBegan(); // if one was on its way, this is it, or comes with it
+    g_object_ref(resource);
+    const auto ended = +[](WebKitWebResource* resource, gpointer data) {
+        static_cast<Impl*>(data)->resourceEnded(resource);
+    };
+    g_signal_connect(resource, "finished", G_CALLBACK(ended), this);
+    g_signal_connect(resource, "failed", G_CALLBACK(+[](WebKitWebResource* resource, GError*, gpointer data) {
+                         static_cast<Impl*>(data)->resourceEnded(resource);
+                     }), this);
+    if (resourceActivity) return;
+    // One allowance for the resources that load together, so a page that keeps fetching
+    // cannot hold time up for longer.
+    resourceActivity = RunLoop::main().beginActivity();
+    resourceHoldSource = g_timeout_add(kResourceHoldMs, [](gpointer data) -> gboolean {
+        auto* impl = static_cast<Impl*>(data);
+        impl->resourceHoldSource = 0;
+        impl->resourceActivity.reset(); // what is still loading goes on without holding time up
+        return G_SOURCE_REMOVE;
+    }, this);
+}
+
+void WebView::Impl::resourceEnded(WebKitWebResource* resource) {
+    if (loadingResources.erase(resource) == 0) return;
+    g_signal_handlers_disconnect_by_data(resource, this);
+    g_object_unref(resource);
+    if (!loadingResources.empty() || !resourceActivity) return;
+    if (resourceHoldSource) g_source_remove(resourceHoldSource);
+    resourceHoldSource = 0;
+    // What arrived (a frame's document, a picture) shows in the page's next repaints.
+    promptRepaints = kPromptRepaints;
+    requestSnapshot(true);
+    resourceActivity.reset();
+}
+
+void WebView::Impl::releaseResources() {
+    if (resourceHoldSource) g_source_remove(resourceHoldSource);
+    resourceHoldSource = 0;
+    for (WebKitWebResource* resource : loadingResources) {
+        g_signal_handlers_disconnect_by_data(resource, this);
+        g_object_unref(resource);
+    }
+    loadingResources.clear();
+    resourceActivity.reset();
+}
+
+void WebView::Impl::holdUntilNavigationBegins(const URL& target) {
+    // An empty frame (about:blank) loads nothing that could end the hold.
+    if (!web || host || target.scheme() == "about") return;
+    if (!navigationActivity) navigationActivity = RunLoop::main().beginActivity();
+    if (navigationHoldSource) g_source_remove(navigationHoldSource);
+    navigationHoldSource = g_timeout_add(kInputReactionMs, [](gpointer data) -> gboolean {
+        auto* impl = static_cast<Impl*>(data);
+        impl->navigationHoldSource = 0;
+        impl->navigationActivity.reset();
+        return G_SOURCE_REMOVE;
+    }, this);
+}
+
+void WebView::Impl::navigationBegan() {
+    if (navigationHoldSource) g_source_remove(navigationHoldSource);
+    navigationHoldSource = 0;
+    navigationActivity.reset();
 }
 
 // ---- pointer input for the offscreen page (headless taps) ----

@@ -320,6 +320,24 @@ TEST_F(WebViewTest, PagePictureIsDrawnIntoTheScreenFrame) {
     EXPECT_LT(outside.red - outside.green, 0.5) << "the picture stays within the view";
 }
 
+TEST_F(WebViewTest, AFrameFilledAfterTheLoadIsPicturedBeforeVirtualTimeMoves) {
+    showInWindow({0, 100, 320, 200});
+    view_->loadHTMLString("<body style='margin:0;background:#000'>"
+                          "<iframe id=frame style='border:0;width:320px;height:200px;background:#000'></iframe>",
+                          url(page("/")));
+    ASSERT_TRUE(finishedLoads(1));
+    loop().advance(0.1);
+    // As a canvas page is fed: its frame gets an address once the page itself has loaded. The
+    // frame's document is one of the page's resources, not a load of the view.
+    view_->stringByEvaluatingJavaScript("frame.src = '/static/pages/canvas-content.html'");
+    loop().advance(0.1);
+
+    platform::Compositor compositor(1.0);
+    platform::Color shown = compositor.drawFrame().pixelColor(300, 280);
+    EXPECT_GT(shown.red, 0.9) << "the frame's document (#fff8e8) is pictured, not the empty black frame";
+    EXPECT_LT(shown.blue, 0.95);
+}
+
 TEST_F(WebViewTest, PagePictureFollowsChangesAfterTheLoad) {
     showInWindow({0, 100, 320, 200});
     view_->loadHTMLString("<body style='margin:0;background:#ff0000'>"
