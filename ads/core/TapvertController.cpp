@@ -265,19 +265,20 @@ void TapvertController::clickDidSucceed(const std::shared_ptr<TapvertAd>& ad, co
     if (redirect.isString()) url = platform::URL::parse(redirect.stringUTF8());
     const std::string action = ad ? ad->action().value_or("") : "";
 
-    // Whatever the action, a destination the system must not be handed (file:, javascript:,
-    // remote shells and shares) goes nowhere, and the click ends as failed.
-    if (url && !TapvertSystemURLPolicy::allowsOrLogRefusal(*url, kClickAnswerSource)) {
-        endClickWithoutDestination(ad);
-        return;
-    }
     // A contact's card travels in "contact" and never uses the destination URL, so an answer
-    // without one is fine (a store link still wins, as for every action). A call without a
-    // number is reported by the call alert itself.
+    // without one, or with one nobody could open, still offers the card (a store link still
+    // wins, as for every action).
     if (action == "contact" && !(url && TapvertITunesURLCleaner::isITunesURL(*url))) {
         displayClickToContact(response["contact"], acquisitionURL);
         return;
     }
+    // Whatever the other action, a destination the system must not be handed (file:,
+    // javascript:, remote shells and shares) goes nowhere, and the click ends as failed.
+    if (url && !TapvertSystemURLPolicy::allowsOrLogRefusal(*url, kClickAnswerSource)) {
+        endClickWithoutDestination(ad);
+        return;
+    }
+    // A call without a number is reported by the call alert itself.
     if (action == "call" && !url) {
         displayClickToCall(std::nullopt, acquisitionURL);
         return;

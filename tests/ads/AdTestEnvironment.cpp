@@ -35,6 +35,9 @@ const std::pair<const char*, const char*> kExtraKinds[] = {
     {"nullsearch", R"({"ad": {"text": "t", "204": "/static/iphone/img/search_icon.png", "20": null}})"},
     {"callicon", R"({"ad": {"text": "Call us", "204": "/static/iphone/img/ad_icon.png", "18": "call"}})"},
     {"noredirect", R"({"ad": {"text": "Nowhere", "204": "/static/iphone/img/ad_icon.png"}, "click": {"redirect_url": null}})"},
+    // A contact whose answer also names a destination nobody may open.
+    {"contactfile", R"({"ad": {"text": "Add us", "204": "/static/iphone/img/ad_icon.png", "18": "contact"},
+        "click": {"redirect_url": "file:///etc/passwd", "contact": {"organization": "Tollywump"}}})"},
     {"missingicon", R"({"ad": {"text": "No icon", "204": "/static/iphone/img/ad_icon.png", "18": "nosuchicon"}})"},
     // A search ad whose suggestions for "pi" come half a second late.
     {"searchslow", R"({"ad": {"text": "Search Tollywump", "204": "/static/iphone/img/search_icon.png", "18": "search",

@@ -306,8 +306,9 @@ TEST_F(ControllerTest, OnlyURLsAPersonMeansToLeaveForReachTheSystem) {
         std::vector<const char*> actions;
         bool allowed;
     };
-    // Every action the controller knows, and one it does not.
-    const std::vector<const char*> everyAction = {"url", "canvas", "call", "contact", "app", "itunes", "system", "frobnicate"};
+    // Every action the controller knows that goes to the URL (a contact never does), and one
+    // it does not.
+    const std::vector<const char*> everyAction = {"url", "canvas", "call", "app", "itunes", "system", "frobnicate"};
     const Case cases[] = {
         {"to_http", "http://example.com/page", {"system"}, true},
         {"to_https", "https://example.com/page", {"system"}, true},
@@ -350,6 +351,22 @@ TEST_F(ControllerTest, OnlyURLsAPersonMeansToLeaveForReachTheSystem) {
             EXPECT_TRUE(currentAdView(banner)->isUserInteractionEnabled()) << "the click feedback was restored";
         }
     }
+}
+
+TEST_F(ControllerTest, AContactIsOfferedWhateverDestinationItsAnswerAlsoNames) {
+    auto publisher = std::make_shared<TestPublisher>();
+    publisher->testAction = "contactfile:contact";
+    auto banner = makeBanner(publisher);
+    ASSERT_EQ(publisher->receivedAds, 1);
+    platform::LogCapture log;
+
+    clickCurrentAd(banner);
+    const auto panels = platform::ModalPanel::shownPanels();
+    ASSERT_EQ(panels.size(), 1u) << "the card is offered";
+    EXPECT_THAT(panels[0]->title(), HasSubstr("Tollywump"));
+    EXPECT_EQ(log.count("Tapvert: refused to open file:///etc/passwd from a click answer"), 0u)
+        << "the unused destination is never looked at";
+    EXPECT_TRUE(platform::Application::shared().openedURLs().empty());
 }
 
 // A fresh ad may flip in at any moment of a click on the old one; the user tapped, so the
