@@ -38,6 +38,9 @@ constexpr guint kAfterDecisionMs = 250;
 // run loop while it loads: a headless run's virtual time waits for what the page shows, but
 // not for a resource that streams or hangs.
 constexpr guint kResourceHoldMs = 3000;
+// At most this long (µs, real time) an evaluation waits for the page's next turn after its
+// script: a page whose timers do not run must not hold the caller up for long.
+constexpr gint64 kNextTurnLimitUs = 500'000;
 
 WebNavigationType navigationTypeFrom(WebKitNavigationType type) {
     switch (type) {
@@ -114,9 +117,6 @@ struct WebView::Impl final : NativeView {
     bool failureReported = false;
     bool contentRefused = false; // WebKit cannot show the page's document
     bool refusedByDelegate = false;
-    // WebKit's title still names the page before the last committed load until its own message
-    // about the new title arrives, which may come after the load's end.
-    bool titleMayBeStale = false;
     std::unique_ptr<RunLoop::Activity> loadActivity;
     // A link aimed at a new window loads here instead; the user's gesture and the link type go with it.
     std::string carriedURI;
@@ -180,6 +180,10 @@ struct WebView::Impl final : NativeView {
     void snapshotArrived(cairo_surface_t* surface);
     void sendPointer(GdkEventType type, Point point, bool buttonDown = true);
     void awaitReactionToInput(guint milliseconds = kInputReactionMs);
+    // Runs `script` in the main frame and waits for its answer; none when the wait timed out
+    // or another evaluation is waiting. A script that `actsOnPage` may change what the page
+    // shows, and WebKit counts it as a gesture.
+    std::optional<std::string> evaluate(const std::string& script, double timeoutSeconds, bool actsOnPage);
     void resourceStarted(WebKitWebResource* resource);
     void resourceEnded(WebKitWebResource* resource);
     void releaseResources();
@@ -218,9 +222,6 @@ WebView::Impl::Impl(WebView& owner) : owner(owner), cancellable(adoptGObject(g_c
     g_signal_connect(web.get(), "load-failed-with-tls-errors", G_CALLBACK(onLoadFailedWithTLSErrors), this);
     g_signal_connect(web.get(), "notify::estimated-load-progress", G_CALLBACK(onProgress), this);
     g_signal_connect(web.get(), "resource-load-started", G_CALLBACK(onResourceLoadStarted), this);
-    g_signal_connect(web.get(), "notify::title", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
-                         static_cast<Impl*>(data)->titleMayBeStale = false;
-                     }), this);
     g_signal_connect(web.get(), "notify::uri", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
                          static_cast<Impl*>(data)->navigationBegan();
                      }), this);
@@ -399,7 +400,6 @@ void WebView::Impl::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointe
         break;
     case WEBKIT_LOAD_REDIRECTED:
     case WEBKIT_LOAD_COMMITTED:
-        if (event == WEBKIT_LOAD_COMMITTED) impl->titleMayBeStale = true;
         if (impl->timeoutTimer) impl->armTimeout();
         break;
     case WEBKIT_LOAD_FINISHED:
@@ -790,19 +790,25 @@ std::optional<URL> WebView::url() const {
 
 std::string WebView::title() const {
     if (!impl_->web) return {};
-    const char* title = webkit_web_view_get_title(impl_->web.get());
-    if (title && *title && !impl_->titleMayBeStale) return title;
-    // WebKit passes the title on by a message of its own, which may come just after the load's
-    // end (until then it still has none, or the last page's); the page itself knows it already.
-    if (!webkit_web_view_get_uri(impl_->web.get())) return {};
-    return const_cast<WebView*>(this)->stringByEvaluatingJavaScript("document.title", 1.0);
+    const char* known = webkit_web_view_get_title(impl_->web.get());
+    if (!webkit_web_view_get_uri(impl_->web.get())) return known ? known : "";
+    // WebKit passes the title on by messages of its own, which may come after the load's end,
+    // and may even bring the last page's title once more after the new page has committed;
+    // the page itself always knows its own.
+    auto keep = const_cast<WebView*>(this)->weak_from_this().lock();
+    auto asked = impl_->evaluate("document.title", 1.0, false);
+    return asked ? *asked : known ? known : "";
 }
 
 std::string WebView::stringByEvaluatingJavaScript(const std::string& script, double timeoutSeconds) {
-    if (!impl_->web || evaluationWaiting) return {};
     // The page may call back into us while we wait; stay alive until the answer is in.
     auto keep = weak_from_this().lock();
-    impl_->lastScriptTime = g_get_monotonic_time();
+    return impl_->evaluate(script, timeoutSeconds, true).value_or("");
+}
+
+std::optional<std::string> WebView::Impl::evaluate(const std::string& script, double timeoutSeconds, bool actsOnPage) {
+    if (!web || evaluationWaiting) return std::nullopt;
+    if (actsOnPage) lastScriptTime = g_get_monotonic_time();
 
     struct Outcome {
         bool done = false;
@@ -810,7 +816,7 @@ std::string WebView::stringByEvaluatingJavaScript(const std::string& script, dou
     };
     auto outcome = std::make_shared<Outcome>();
     auto cancellable = adoptGObject(g_cancellable_new());
-    webkit_web_view_evaluate_javascript(impl_->web.get(), script.c_str(), gssize(script.size()), nullptr, nullptr,
+    webkit_web_view_evaluate_javascript(web.get(), script.c_str(), gssize(script.size()), nullptr, nullptr,
                                         cancellable.get(), [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::shared_ptr<Outcome>> outcome(static_cast<std::shared_ptr<Outcome>*>(data));
         GErrorPtr error; // an exception in the script, or a cancelled wait: both answer ""
@@ -822,26 +828,46 @@ std::string WebView::stringByEvaluatingJavaScript(const std::string& script, dou
         (*outcome)->done = true;
     }, new std::shared_ptr<Outcome>(outcome));
 
-    // A nested wait on the main context, in real time whatever the run loop's clock: the
-    // page runs in WebKit's own process, and only the main context brings its answer back.
+    // Nested waits on the main context, in real time whatever the run loop's clock: the page
+    // runs in WebKit's own process, and only the main context brings its answers back.
     evaluationWaiting = true;
     GMainContext* context = g_main_context_default();
-    gint64 deadline = g_get_monotonic_time() + gint64(std::max(0.0, timeoutSeconds) * 1e6);
-    GSource* wake = g_timeout_source_new(10); // wakes the loop so the deadline is seen
+    GSource* wake = g_timeout_source_new(10); // wakes the loop so a deadline is seen
     g_source_set_callback(wake, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
     g_source_attach(wake, context);
-    while (!outcome->done && g_get_monotonic_time() < deadline) g_main_context_iteration(context, TRUE);
+    const auto waitUntil = [context](const bool& done, gint64 deadline) {
+        while (!done && g_get_monotonic_time() < deadline) g_main_context_iteration(context, TRUE);
+    };
+    const gint64 deadline = g_get_monotonic_time() + gint64(std::max(0.0, timeoutSeconds) * 1e6);
+    waitUntil(outcome->done, deadline);
+    if (outcome->done && actsOnPage) {
+        // A navigation the script set going (a frame given an address, say) starts on the
+        // page's next turn. Once that turn has come, WebKit has asked us about it, and the
+        // question arrives before the answer to this: a headless run's time then waits for it.
+        auto turned = std::make_shared<bool>(false);
+        static constexpr const char* kNextTurn = "await new Promise(resolve => setTimeout(resolve, 0));";
+        webkit_web_view_call_async_javascript_function(
+            web.get(), kNextTurn, -1, nullptr, nullptr, nullptr, cancellable.get(),
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<std::shared_ptr<bool>> turned(static_cast<std::shared_ptr<bool>*>(data));
+                GErrorPtr error; // the page went away, or the wait was given up
+                if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                                            result, error.out()))
+                    g_object_unref(value);
+                **turned = true;
+            },
+            new std::shared_ptr<bool>(turned));
+        waitUntil(*turned, std::min(deadline, g_get_monotonic_time() + kNextTurnLimitUs));
+    }
     g_source_destroy(wake);
     g_source_unref(wake);
     evaluationWaiting = false;
 
-    if (!outcome->done) {
-        g_cancellable_cancel(cancellable.get());
-        return {};
-    }
+    g_cancellable_cancel(cancellable.get()); // an answer or a turn that has not come is given up
+    if (!outcome->done) return std::nullopt;
     // A script may have changed the page: its next picture is one the run loop waits for, as
     // the screen's repaint timer does not run while a manual clock stands still.
-    impl_->requestSnapshot(true);
+    if (actsOnPage) requestSnapshot(true);
     return outcome->value;
 }
 
