@@ -50,6 +50,22 @@ bool HeadlessRunner::run(const Script& script, ScriptError& error) {
     return true;
 }
 
+// A screen shows every change soon after it happens. So after each batch of timers, and what
+// arrived meanwhile, a frame is drawn when anything changed: a view that starts its animations
+// when it is first drawn (a flex ad) then starts them when it appears, not at the next
+// screenshot. Between timers nothing changes but running animations, which are drawn at the
+// moment of the frame whenever one is taken.
+void HeadlessRunner::advance(double seconds) {
+    auto& loop = RunLoop::main();
+    const double target = loop.now() + std::max(0.0, seconds);
+    do {
+        const double next = loop.nextTimerDeadline();
+        const double step = next < 0 || next > target ? target : std::max(next, loop.now());
+        loop.advance(step - loop.now());
+        if (compositor_.needsFrame()) compositor_.frame();
+    } while (loop.now() < target);
+}
+
 bool HeadlessRunner::execute(const ScriptCommand& command, ScriptError& error) {
     using Kind = ScriptCommand::Kind;
     auto& app = Application::shared();
@@ -93,7 +109,7 @@ bool HeadlessRunner::execute(const ScriptCommand& command, ScriptError& error) {
         for (int i = 1; i <= steps; ++i) {
             double t = double(i) / steps;
             // Towards absolute instants, so that the steps add up to the whole duration.
-            loop.advance(start + seconds * t - loop.now());
+            advance(start + seconds * t - loop.now());
             // The view under the finger may have gone meanwhile; the touch ends with it.
             if (!app.hasTouchDown()) return true;
             app.sendTouch(TouchPhase::Moved, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
@@ -140,7 +156,7 @@ bool HeadlessRunner::execute(const ScriptCommand& command, ScriptError& error) {
         return true;
     case Kind::Wait:
         if (beyondClockLimit(n[0])) return fail(clockLimitMessage);
-        loop.advance(n[0]);
+        advance(n[0]);
         return true;
     case Kind::Screenshot: {
         std::string reason;

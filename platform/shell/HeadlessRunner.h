@@ -27,6 +27,8 @@ public:
 
 private:
     bool execute(const ScriptCommand& command, ScriptError& error);
+    // Moves the virtual clock on as a screen would see it (see the .cpp).
+    void advance(double seconds);
 
     Compositor compositor_;
     bool quit_ = false;

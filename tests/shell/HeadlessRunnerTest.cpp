@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 using namespace platform;
 
@@ -45,6 +46,18 @@ public:
     bool keyPressed(const std::string& key) override {
         keys.push_back(key);
         return true;
+    }
+};
+
+// Remembers when it was first drawn, as a view that starts its animations then would.
+class FirstDrawLog : public View {
+public:
+    using View::View;
+    std::optional<double> firstDrawn;
+    int draws = 0;
+    void drawRect(GraphicsContext&, const Rect&) override {
+        if (!firstDrawn) firstDrawn = RunLoop::main().now();
+        ++draws;
     }
 };
 
@@ -133,6 +146,17 @@ TEST_F(HeadlessRunnerTest, WaitFiresTimersOnTheVirtualClockAtOnce) {
     ASSERT_EQ(fired.size(), 40u);
     EXPECT_DOUBLE_EQ(fired.front(), 1.5);
     EXPECT_DOUBLE_EQ(fired.back(), 60.0);
+}
+
+TEST_F(HeadlessRunnerTest, AViewThatAppearsDuringAWaitIsDrawnWhenItAppearsNotAtTheNextScreenshot) {
+    const double start = RunLoop::main().now();
+    auto appearing = std::make_shared<FirstDrawLog>(Rect(0, 100, 320, 48));
+    auto timer = Timer::scheduled(2.0, false, [&](Timer&) { window->addSubview(appearing); });
+    ScriptError error;
+    ASSERT_TRUE(run("wait 50\nscreenshot " + (directory / "shot.png").string(), error)) << error.message;
+    ASSERT_TRUE(appearing->firstDrawn);
+    EXPECT_DOUBLE_EQ(*appearing->firstDrawn - start, 2.0);
+    EXPECT_LE(appearing->draws, 2) << "a still screen is not drawn again until something changes";
 }
 
 TEST_F(HeadlessRunnerTest, ScreenshotsAreTheComposedScreenAndQuitStopsTheScript) {
