@@ -42,6 +42,38 @@ constexpr guint kResourceHoldMs = 3000;
 // script: a page whose timers do not run must not hold the caller up for long.
 constexpr gint64 kNextTurnLimitUs = 500'000;
 
+// Holds the run loop (work in flight, which a manual clock waits for) until released, or for
+// a bounded real time, whichever comes first.
+class BoundedHold {
+public:
+    BoundedHold() = default;
+    BoundedHold(const BoundedHold&) = delete;
+    BoundedHold& operator=(const BoundedHold&) = delete;
+    ~BoundedHold() { release(); }
+
+    bool isHeld() const { return activity_ != nullptr; }
+    // Holds from now for at most `milliseconds`; a hold already on starts its bound again.
+    void holdFor(guint milliseconds) {
+        if (!activity_) activity_ = RunLoop::main().beginActivity();
+        if (bound_) g_source_remove(bound_);
+        bound_ = g_timeout_add(milliseconds, [](gpointer data) -> gboolean {
+            auto* hold = static_cast<BoundedHold*>(data);
+            hold->bound_ = 0;
+            hold->activity_.reset();
+            return G_SOURCE_REMOVE;
+        }, this);
+    }
+    void release() {
+        if (bound_) g_source_remove(bound_);
+        bound_ = 0;
+        activity_.reset();
+    }
+
+private:
+    std::unique_ptr<RunLoop::Activity> activity_;
+    guint bound_ = 0;
+};
+
 WebNavigationType navigationTypeFrom(WebKitNavigationType type) {
     switch (type) {
     case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return WebNavigationType::LinkClicked;
@@ -136,17 +168,14 @@ struct WebView::Impl final : NativeView {
     // its own clock, so a headless run's virtual time must wait for it.
     std::unique_ptr<RunLoop::Activity> resizeActivity;
     std::unique_ptr<RunLoop::Activity> snapshotActivity;
-    std::unique_ptr<RunLoop::Activity> inputActivity; // briefly after a tap (headless)
+    BoundedHold inputHold; // briefly after a tap (headless)
     // The page's resources on their way, of every frame: a frame's document loads as a
     // resource, not as a load of the view.
     std::set<WebKitWebResource*> loadingResources;
-    std::unique_ptr<RunLoop::Activity> resourceActivity;
-    guint resourceHoldSource = 0;
+    BoundedHold resourceHold;
     // From an allowed navigation until it begins: a main frame's load starts, a frame's
     // document starts loading as a resource, or a move within the page changes the address.
-    std::unique_ptr<RunLoop::Activity> navigationActivity;
-    guint navigationHoldSource = 0;
-    guint inputReactionSource = 0;
+    BoundedHold navigationHold;
 
     // ---- hosting by a shell ----
     GtkWidget* host = nullptr;
@@ -236,9 +265,9 @@ WebView::Impl::~Impl() {
     g_cancellable_cancel(cancellable.get());
     if (timeoutTimer) timeoutTimer->invalidate();
     if (damageSource) g_source_remove(damageSource);
-    if (inputReactionSource) g_source_remove(inputReactionSource);
+    inputHold.release();
     releaseResources();
-    navigationBegan();
+    navigationHold.release();
     if (web) {
         g_signal_handlers_disconnect_by_data(web.get(), this);
         webkit_web_view_stop_loading(web.get());
@@ -372,7 +401,7 @@ gboolean WebView::Impl::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
     if (allowed) {
         impl->inputSettled();
         impl->holdUntilNavigationBegins(*url);
-    } else if (impl->inputActivity) {
+    } else if (impl->inputHold.isHeld()) {
         impl->awaitReactionToInput(kAfterDecisionMs);
     }
     if (allowed) {
@@ -606,60 +635,38 @@ void WebView::Impl::resourceStarted(WebKitWebResource* resource) {
     g_signal_connect(resource, "failed", G_CALLBACK(+[](WebKitWebResource* resource, GError*, gpointer data) {
                          static_cast<Impl*>(data)->resourceEnded(resource);
                      }), this);
-    if (resourceActivity) return;
     // One allowance for the resources that load together, so a page that keeps fetching
-    // cannot hold time up for longer.
-    resourceActivity = RunLoop::main().beginActivity();
-    resourceHoldSource = g_timeout_add(kResourceHoldMs, [](gpointer data) -> gboolean {
-        auto* impl = static_cast<Impl*>(data);
-        impl->resourceHoldSource = 0;
-        impl->resourceActivity.reset(); // what is still loading goes on without holding time up
-        return G_SOURCE_REMOVE;
-    }, this);
+    // cannot hold time up for longer; what still loads after it goes on without holding.
+    if (!resourceHold.isHeld()) resourceHold.holdFor(kResourceHoldMs);
 }
 
 void WebView::Impl::resourceEnded(WebKitWebResource* resource) {
     if (loadingResources.erase(resource) == 0) return;
     g_signal_handlers_disconnect_by_data(resource, this);
     g_object_unref(resource);
-    if (!loadingResources.empty() || !resourceActivity) return;
-    if (resourceHoldSource) g_source_remove(resourceHoldSource);
-    resourceHoldSource = 0;
+    if (!loadingResources.empty() || !resourceHold.isHeld()) return;
     // What arrived (a frame's document, a picture) shows in the page's next repaints.
     promptRepaints = kPromptRepaints;
     requestSnapshot(true);
-    resourceActivity.reset();
+    resourceHold.release();
 }
 
 void WebView::Impl::releaseResources() {
-    if (resourceHoldSource) g_source_remove(resourceHoldSource);
-    resourceHoldSource = 0;
     for (WebKitWebResource* resource : loadingResources) {
         g_signal_handlers_disconnect_by_data(resource, this);
         g_object_unref(resource);
     }
     loadingResources.clear();
-    resourceActivity.reset();
+    resourceHold.release();
 }
 
 void WebView::Impl::holdUntilNavigationBegins(const URL& target) {
     // An empty frame (about:blank) loads nothing that could end the hold.
     if (!web || host || target.scheme() == "about") return;
-    if (!navigationActivity) navigationActivity = RunLoop::main().beginActivity();
-    if (navigationHoldSource) g_source_remove(navigationHoldSource);
-    navigationHoldSource = g_timeout_add(kInputReactionMs, [](gpointer data) -> gboolean {
-        auto* impl = static_cast<Impl*>(data);
-        impl->navigationHoldSource = 0;
-        impl->navigationActivity.reset();
-        return G_SOURCE_REMOVE;
-    }, this);
+    navigationHold.holdFor(kInputReactionMs);
 }
 
-void WebView::Impl::navigationBegan() {
-    if (navigationHoldSource) g_source_remove(navigationHoldSource);
-    navigationHoldSource = 0;
-    navigationActivity.reset();
-}
+void WebView::Impl::navigationBegan() { navigationHold.release(); }
 
 // ---- pointer input for the offscreen page (headless taps) ----
 
@@ -668,15 +675,8 @@ void WebView::Impl::awaitReactionToInput(guint milliseconds) {
     // The page reacts to a tap in WebKit's own time (a link asks about its navigation a few
     // milliseconds later). Holding the run loop briefly lets a manual clock's next step see
     // that reaction, as a person would before their next tap.
-    if (!inputActivity) inputActivity = RunLoop::main().beginActivity();
     promptRepaints = kPromptRepaints; // what the tap changes on the page is pictured at once
-    if (inputReactionSource) g_source_remove(inputReactionSource);
-    inputReactionSource = g_timeout_add(milliseconds, [](gpointer data) -> gboolean {
-        auto* impl = static_cast<Impl*>(data);
-        impl->inputReactionSource = 0;
-        impl->inputActivity.reset();
-        return G_SOURCE_REMOVE;
-    }, this);
+    inputHold.holdFor(milliseconds);
 }
 
 void WebView::Impl::sendPointer(GdkEventType type, Point point, bool buttonDown) {
@@ -705,11 +705,7 @@ void WebView::Impl::sendPointer(GdkEventType type, Point point, bool buttonDown)
     gdk_event_free(event);
 }
 
-void WebView::Impl::inputSettled() {
-    if (inputReactionSource) g_source_remove(inputReactionSource);
-    inputReactionSource = 0;
-    inputActivity.reset();
-}
+void WebView::Impl::inputSettled() { inputHold.release(); }
 
 // ---- WebView ----
 
