@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -110,7 +111,9 @@ std::vector<std::string> words(std::string_view s) {
 }
 
 std::optional<double> number(const std::string& word) {
-    if (word.empty()) return std::nullopt;
+    // strtod would skip leading white space of any kind (a vertical tab, say) that our words
+    // keep: such a word is no number as written.
+    if (word.empty() || std::isspace(static_cast<unsigned char>(word.front()))) return std::nullopt;
     errno = 0;
     char* end = nullptr;
     double value = std::strtod(word.c_str(), &end);
@@ -175,16 +178,16 @@ std::optional<Script> Script::parse(std::string_view source, ScriptError& error)
                 if (!value) return fail(quoted(arguments[i]) + " is not a number");
                 bool isSeconds = syntax.seconds && i + 1 == arguments.size();
                 if (isSeconds) {
-                    if (*value < 0) return fail("seconds cannot be negative: " + arguments[i]);
+                    if (*value < 0) return fail("seconds cannot be negative: " + escapeControlCharacters(arguments[i]));
                     if (*value > kMaxSeconds) {
-                        return fail("seconds " + arguments[i] + " is more than a day; at most " +
+                        return fail("seconds " + escapeControlCharacters(arguments[i]) + " is more than a day; at most " +
                                     std::to_string(int(kMaxSeconds)) + " at a time");
                     }
                 } else {
                     double limit = i % 2 == 0 ? Screen::kWidth : Screen::kHeight;
                     const char* axis = i % 2 == 0 ? "x" : "y";
                     if (*value < 0 || *value >= limit) {
-                        return fail(std::string(axis) + " " + arguments[i] + " is outside the screen (0 <= " + axis +
+                        return fail(std::string(axis) + " " + escapeControlCharacters(arguments[i]) + " is outside the screen (0 <= " + axis +
                                     " < " + std::to_string(int(limit)) + ")");
                     }
                 }

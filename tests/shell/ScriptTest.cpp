@@ -78,6 +78,8 @@ TEST(ScriptTest, ErrorsNameTheLineAndTheProblem) {
         {"log a\0b"sv, 1, "contains a NUL character; is this a text file?"},
         {"\x1B[2Jrm 1 2", 1, "unknown command \"\\x1B[2Jrm\""},
         {"tap 1\x07 2", 1, "\"1\\x07\" is not a number"},
+        {"wait \v\v-5", 1, "\"\\x0B\\x0B-5\" is not a number"}, // white space strtod would skip
+        {"tap \f3 2", 1, "\"\\x0C3\" is not a number"},
         {"\xEF\xBB\xBF\xEF\xBB\xBFtap 1 2", 1, "unknown command \"\\uFEFFtap\""}, // one mark skipped, the next shown
         {"tap 1 2\rwait\r\ntap 3 4", 2, "expected \"wait SECONDS\", got 0 values"},
         {"\n\n\nscreenshot   ", 4, "missing argument; expected \"screenshot PATH\""},
