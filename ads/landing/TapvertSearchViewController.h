@@ -53,7 +53,7 @@ public:
 
     // The suggestion request for `text`: the ad's suggestion URL, "&query=" and the text, then
     // "&key=value" for each demographic entry, each part percent-escaped from UTF-8 (a blank
-    // becomes %20; "&" and "=" stay).
+    // becomes %20; "&", "+" and "#" are escaped too, so that the text stays one value; "=" stays).
     static std::string suggestionRequestURL(const std::string& suggestionUrl, const std::string& text,
                                             const TapvertAd::Parameters& demographics);
 

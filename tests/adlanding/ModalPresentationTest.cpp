@@ -143,6 +143,23 @@ TEST_F(ModalPresentationTest, AdMovesToTopTakesItsTimeFromTheBannersHeight) {
     }
 }
 
+TEST_F(ModalPresentationTest, TheBannersPictureSpeedsUpOnItsWayUpAndSlowsDownOnItsWayBack) {
+    // Half way through each 0.72 s slide between y = 432 and the top.
+    auto pictureY = [&](const std::shared_ptr<TestDestination>& d) {
+        return d->screenshotOfAd()->presentationState(loop().now()).center.y - 24;
+    };
+    auto destination = present(TapvertModalViewController::kTransitionAdMovesToTop);
+    loop().advance(0.36);
+    EXPECT_GT(pictureY(destination), 432 * 0.6) << "easing in: still in the lower part";
+    loop().advance(0.36 + 0.41);
+    ASSERT_TRUE(isShown(destination));
+
+    destination->relinquishScreen();
+    loop().advance(0.41 + 0.36);
+    ASSERT_TRUE(destination->screenshotOfAd());
+    EXPECT_GT(pictureY(destination), 432 * 0.6) << "easing out: most of the way home";
+}
+
 TEST_F(ModalPresentationTest, AdMovesToTopFallsBackOrSkipsItsSlide) {
     // Already at the target: no slide, the fade starts at once.
     placeBanner(0);

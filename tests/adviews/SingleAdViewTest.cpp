@@ -39,10 +39,15 @@ TEST_F(SingleAdViewTest, AnswerDuringThePulseGivesTheShortestCycleOf11Seconds) {
     view->animateForClick();
     EXPECT_FALSE(view->isUserInteractionEnabled());
     EXPECT_TRUE(view->animatingForClick());
+    // Linear between the key frames: no easing in or out.
+    at(0.1);
+    EXPECT_NEAR(iconScale(), 1.2, 1e-6);
     at(0.2);
     EXPECT_NEAR(iconScale(), 1.4, 1e-6) << "swollen at 0.4 of the pulse";
     view->restoreAdAfterClickAnimation(); // answered while pulsing
     EXPECT_TRUE(view->removeSpinnerRequested());
+    at(0.35);
+    EXPECT_NEAR(iconScale(), (1.4 + 0.001) / 2, 1e-6) << "half way down";
 
     at(0.5);
     EXPECT_NEAR(iconScale(), 0.001, 1e-9);
