@@ -41,7 +41,9 @@ public:
 
 class SearchAdViewTest : public AdViewTest {
 protected:
-    std::shared_ptr<tapvert::TapvertAd> searchAd(std::optional<std::string> placeholder = "Pizza, sounds, anything") {
+    // `placeholder` is the response's "21", left out when null.
+    std::shared_ptr<tapvert::TapvertAd> searchAd(
+        std::optional<json::JSONValue> placeholder = json::JSONValue::fromUTF8("Pizza, sounds, anything")) {
         json::JSONDictionary response{{"text", json::JSONValue::fromUTF8("Search Tollywump")},
                                       {"6", json::JSONValue::fromUTF8("url")},
                                       {"204", json::JSONValue::fromUTF8("/static/iphone/img/search_icon.png")},
@@ -52,7 +54,7 @@ protected:
                                       {"jsonp_url", json::JSONValue::fromUTF8("http://127.0.0.1:9/click")}};
         if (placeholder) {
             auto entries = response.entries();
-            entries.emplace_back(u"21", json::JSONValue::fromUTF8(*placeholder));
+            entries.emplace_back(u"21", *placeholder);
             response = json::JSONDictionary(std::move(entries));
         }
         auto ad = tapvert::TapvertAd::loadedAdForTesting(response, solidImage({38, 38}, kIconColor), Image(), publisher);
@@ -118,9 +120,13 @@ TEST_F(SearchAdViewTest, ComposesTileOnTheFieldsOwnBackgroundTintedFieldAndCapti
 
 TEST_F(SearchAdViewTest, TapOpensTheSearchScreenAtOnceWithoutAClick) {
     struct Case {
-        std::optional<std::string> placeholder;
+        std::optional<json::JSONValue> placeholder;
         std::string expected;
-    } cases[] = {{"Pizza, sounds, anything", "Pizza, sounds, anything"}, {std::nullopt, "Search Tollywump"}};
+    } cases[] = {{json::JSONValue::fromUTF8("Pizza, sounds, anything"), "Pizza, sounds, anything"},
+                 {std::nullopt, "Search Tollywump"},
+                 // A placeholder that is no text counts as none.
+                 {json::JSONValue::fromNumber(21), "Search Tollywump"},
+                 {json::JSONValue::null(), "Search Tollywump"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         owner->searches.clear();
