@@ -59,6 +59,12 @@ Rect boundedFrame(const Rect& frame) {
                 bounded(frame.size.width, 0, limit), bounded(frame.size.height, 0, limit));
 }
 
+std::optional<double> keyTimeOf(const JSONValue& value) {
+    if (value.isNumber()) return value.number();
+    if (value.isBoolean()) return value.boolean() ? 1.0 : 0.0;
+    return std::nullopt;
+}
+
 // Sets the timing keys shared by animations and their groups.
 void applyTiming(Animation& animation, const JSONDictionary& keys, double defaultDuration) {
     animation.beginTime = TapvertFlexAd::floatWithValue(keys["bt"], 0.0f);
@@ -330,9 +336,10 @@ std::shared_ptr<KeyframeAnimation> TapvertFlexAd::keyframeAnimationFromDictionar
     if (keyTimesValue) {
         keyTimes = keyTimesValue->asArray();
         if (!keyTimes || keyTimes->empty()) return nullptr;
+        // Booleans are numbers in markup: false and true are the key times 0 and 1.
         for (const auto& time : *keyTimes)
-            if (!time.isNumber()) return nullptr;
-        if (keyTimes->front().number() != 0.0 || keyTimes->back().number() != 1.0) return nullptr;
+            if (!keyTimeOf(time)) return nullptr;
+        if (*keyTimeOf(keyTimes->front()) != 0.0 || *keyTimeOf(keyTimes->back()) != 1.0) return nullptr;
     }
     const JSONValue* timingValue = dictionary.find("tfs");
     const JSONArray* timings = nullptr;
@@ -351,7 +358,7 @@ std::shared_ptr<KeyframeAnimation> TapvertFlexAd::keyframeAnimationFromDictionar
             animation->values.push_back(std::move(*value));
     }
     if (keyTimes)
-        for (const auto& time : *keyTimes) animation->keyTimes.push_back(time.number());
+        for (const auto& time : *keyTimes) animation->keyTimes.push_back(*keyTimeOf(time));
     if (timings)
         for (const auto& code : *timings)
             animation->timingFunctions.push_back(timingFunctionWithValue(code, MediaTimingFunctionName::Linear));

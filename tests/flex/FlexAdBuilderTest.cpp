@@ -319,6 +319,8 @@ TEST_F(FlexAdBuilderTest, KeyframeChecksLeaveOutMalformedAnimations) {
                           Case{R"(, "kt": [0, 0.5, 0.9]})", false},
                           Case{R"(, "kt": []})", false},
                           Case{R"(, "kt": [0, "0.5", 1]})", false},
+                          Case{R"(, "kt": [false, 0.5, true]})", true}, // booleans are the numbers 0 and 1
+                          Case{R"(, "kt": [0, 0.5, false]})", false},
                           Case{R"(, "kt": [0, 1]})", false},
                           Case{R"(, "kt": "0 0.5 1"})", false},
                           Case{R"(, "tfs": ["l", "io", "o"]})", false},
