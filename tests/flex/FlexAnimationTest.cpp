@@ -7,6 +7,7 @@
 #include "ads/flex/TapvertFlexAd.h"
 #include "ads/flex/TapvertFlexAdContainerView.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/animation/Layer.h"
 #include "platform/ui/core/Application.h"
 
@@ -94,6 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "", 0.5, "transform.rotation.z", pi / 2},
         AnimationCase{R"([{"t": "B", "kp": "transform.translation.x", "vt": "F", "fv": 0, "tv": 40, "d": 1}])", "", 0.5,
                       "transform.translation.x", 20},
+        AnimationCase{R"([{"t": "B", "kp": "transform.translation", "vt": "S", "fv": [0, 0], "tv": [40, 20], "d": 1}])",
+                      "", 0.5, "transform.translation.y", 10},
+        // Turns about y or x (a flip).
+        AnimationCase{R"([{"t": "B", "kp": "transform.rotation.y", "vt": "F", "fv": 0, "tv": 2.0943951, "d": 1}])", "",
+                      0.5, "transform.rotation.y", pi / 3},
+        AnimationCase{R"([{"t": "B", "kp": "transform.rotation.x", "vt": "F", "fv": 0, "tv": 2.0943951, "d": 1}])", "",
+                      0.5, "transform.rotation.x", pi / 3},
         // Keyframes reach each value at its key time.
         AnimationCase{R"([{"t": "K", "kp": "opacity", "vt": "F", "vs": [0, 1, 0], "kt": [0, 0.25, 1], "d": 1}])", "",
                       0.25, "opacity", 1},
@@ -135,5 +143,33 @@ INSTANTIATE_TEST_SUITE_P(
         AnimationCase{R"([{"t": "B", "kp": "opacity", "vt": "F", "fv": 0, "tv": 0.5, "d": 1},
                           {"t": "B", "kp": "position.x", "vt": "F", "fv": 0, "tv": 100, "d": 2}])",
                       "", 1.5, "opacity", 1}));
+
+} // namespace
+
+namespace {
+
+// A turn about y is drawn as the phone draws it without perspective: the view narrows about
+// its centre by the cosine of the angle.
+TEST(FlexFlip, ATurnAboutYNarrowsTheViewAboutItsCentre) {
+    RunLoop::main().useManualClock();
+    Application::shared().resetForTesting();
+    auto owner = std::make_shared<NullFlexAdOwner>();
+    auto flexAd = TapvertFlexAd::create(flextest::parseDictionary(R"({"v": [{"t": "P", "f": [0, 0, 100, 48],
+        "bgc": [1, 0, 0, 1], "a": [{"t": "B", "kp": "transform.rotation.y", "vt": "F", "tv": 2.0943951, "d": 1}]}]})"),
+                                        owner, {}, Rect(0, 0, 320, 48));
+    auto container = flexAd->containerView();
+    RunLoop& loop = RunLoop::main();
+    container->snapshot(1.0, loop.now());
+    loop.advance(0.5); // turned by a third of pi: half as wide
+    Image frame = container->snapshot(1.0, loop.now());
+    const Color red = Color::rgba(1, 0, 0, 1);
+    EXPECT_EQ(frame.pixelColor(50, 24), red);
+    EXPECT_EQ(frame.pixelColor(27, 24), red);
+    EXPECT_EQ(frame.pixelColor(73, 24), red);
+    EXPECT_NE(frame.pixelColor(22, 24), red);
+    EXPECT_NE(frame.pixelColor(78, 24), red);
+    RunLoop::main().runUntilIdle();
+    Application::shared().resetForTesting();
+}
 
 } // namespace

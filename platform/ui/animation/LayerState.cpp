@@ -14,6 +14,8 @@ std::optional<double> number(const AnimationValue& value) {
 double scaleX(const Transform3D& t) { return std::hypot(t.m11, t.m12, t.m13); }
 double scaleY(const Transform3D& t) { return std::hypot(t.m21, t.m22, t.m23); }
 double rotationZ(const Transform3D& t) { return std::atan2(t.m12, t.m11); }
+double rotationX(const Transform3D& t) { return std::atan2(t.m23, t.m22); }
+double rotationY(const Transform3D& t) { return std::atan2(-t.m13, t.m11); }
 
 // Replaces the x (row 1) or y (row 2) scale of `t` by `scale`.
 void setRowScale(Transform3D& t, int row, double scale) {
@@ -47,6 +49,9 @@ std::optional<AnimationValue> LayerState::value(std::string_view keyPath) const 
     if (keyPath == "transform.scale" || keyPath == "transform.scale.x") return scaleX(transform);
     if (keyPath == "transform.scale.y") return scaleY(transform);
     if (keyPath == "transform.rotation" || keyPath == "transform.rotation.z") return rotationZ(transform);
+    if (keyPath == "transform.rotation.x") return rotationX(transform);
+    if (keyPath == "transform.rotation.y") return rotationY(transform);
+    if (keyPath == "transform.translation") return Size{transform.m41, transform.m42};
     if (keyPath == "transform.translation.x") return transform.m41;
     if (keyPath == "transform.translation.y") return transform.m42;
     if (keyPath == "backgroundColor") return backgroundColor.value_or(Color::clear());
@@ -92,6 +97,15 @@ bool LayerState::setValue(std::string_view keyPath, const AnimationValue& value)
             transform = Transform3D::makeRotation(*n - rotationZ(transform), 0, 0, 1).concat(transform);
             return true;
         }
+    } else if (keyPath == "transform.rotation.x" || keyPath == "transform.rotation.y") {
+        if (n) {
+            bool aboutX = keyPath == "transform.rotation.x";
+            double current = aboutX ? rotationX(transform) : rotationY(transform);
+            transform = Transform3D::makeRotation(*n - current, aboutX ? 1 : 0, aboutX ? 0 : 1, 0).concat(transform);
+            return true;
+        }
+    } else if (keyPath == "transform.translation") {
+        if (auto* s = std::get_if<Size>(&value)) return transform.m41 = s->width, transform.m42 = s->height, true;
     } else if (keyPath == "transform.translation.x") {
         if (n) return transform.m41 = *n, true;
     } else if (keyPath == "transform.translation.y") {

@@ -7,7 +7,9 @@
 // "bounds.size", "bounds.size.width", "bounds.size.height"), "opacity" (number), "transform"
 // (Transform3D, applied about the layer's centre), "transform.scale" (number: x and y
 // together), "transform.scale.x", "transform.scale.y", "transform.rotation" (= ".rotation.z",
-// radians), "transform.translation.x", "transform.translation.y", "backgroundColor" (Color).
+// radians), "transform.rotation.x", "transform.rotation.y" (turns seen edge-on, as without
+// perspective), "transform.translation" (Size), "transform.translation.x",
+// "transform.translation.y", "backgroundColor" (Color).
 // The transform's components are read from the current transform and written by changing
 // only that component, so "transform.scale" 2 on an unturned layer gives a plain scale of 2.
 //
