@@ -321,6 +321,8 @@ TEST_F(FlexAdBuilderTest, KeyframeChecksLeaveOutMalformedAnimations) {
                           Case{R"(, "kt": [0, "0.5", 1]})", false},
                           Case{R"(, "kt": [false, 0.5, true]})", true}, // booleans are the numbers 0 and 1
                           Case{R"(, "kt": [0, 0.5, false]})", false},
+                          Case{R"(, "kt": null})", false}, // present, and not an array
+                          Case{R"(, "tfs": null})", false},
                           Case{R"(, "kt": [0, 1]})", false},
                           Case{R"(, "kt": "0 0.5 1"})", false},
                           Case{R"(, "tfs": ["l", "io", "o"]})", false},
