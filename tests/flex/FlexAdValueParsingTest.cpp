@@ -21,6 +21,9 @@ struct ScalarCase {
     bool asBool;        // read with default true
 };
 
+// Named by its markup, so that a failure (and the test's name) says which case it is.
+std::ostream& operator<<(std::ostream& out, const ScalarCase& c) { return out << (*c.markup ? c.markup : "absent"); }
+
 class ScalarConversion : public ::testing::TestWithParam<ScalarCase> {};
 
 TEST_P(ScalarConversion, ReadsNumbersAndLeadingTextAndDefaultsTheRest) {

@@ -39,6 +39,10 @@ struct GradientCase {
     Color expected; // red over white at that row
 };
 
+std::ostream& operator<<(std::ostream& out, const GradientCase& c) {
+    return out << "alpha " << c.initialAlpha << " end " << c.endPointY << " row " << c.y;
+}
+
 class GradientViewDrawing : public ::testing::TestWithParam<GradientCase> {};
 
 TEST_P(GradientViewDrawing, FadesFromTheTopEdgeToTheFullColourAtTheEndPoint) {
