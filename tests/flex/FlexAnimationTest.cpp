@@ -32,8 +32,15 @@ struct AnimationCase {
     double expected;
 };
 
+// On one line: the case names the test.
 std::ostream& operator<<(std::ostream& out, const AnimationCase& c) {
-    return out << c.animations << " ag " << c.group << " at " << c.at << " " << c.keyPath;
+    std::string animations;
+    for (const char* p = c.animations; *p; ++p) {
+        if (*p == '\n') continue;
+        if (*p == ' ' && !animations.empty() && animations.back() == ' ') continue;
+        animations += *p;
+    }
+    return out << animations << " ag " << c.group << " at " << c.at << " " << c.keyPath;
 }
 
 class FlexAnimation : public ::testing::TestWithParam<AnimationCase> {
@@ -102,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                       0.5, "transform.rotation.y", pi / 3},
         AnimationCase{R"([{"t": "B", "kp": "transform.rotation.x", "vt": "F", "fv": 0, "tv": 2.0943951, "d": 1}])", "",
                       0.5, "transform.rotation.x", pi / 3},
+        AnimationCase{R"([{"t": "B", "kp": "transform.rotation.z", "vt": "F", "fv": 2.5, "tv": 2.5, "d": 1},
+                          {"t": "B", "kp": "transform.rotation.y", "vt": "F", "fv": 0, "tv": 2.0943951, "d": 1}])",
+                      "", 0.5, "transform.rotation.y", pi / 3},
         // Keyframes reach each value at its key time.
         AnimationCase{R"([{"t": "K", "kp": "opacity", "vt": "F", "vs": [0, 1, 0], "kt": [0, 0.25, 1], "d": 1}])", "",
                       0.25, "opacity", 1},

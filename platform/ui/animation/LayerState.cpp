@@ -14,8 +14,10 @@ std::optional<double> number(const AnimationValue& value) {
 double scaleX(const Transform3D& t) { return std::hypot(t.m11, t.m12, t.m13); }
 double scaleY(const Transform3D& t) { return std::hypot(t.m21, t.m22, t.m23); }
 double rotationZ(const Transform3D& t) { return std::atan2(t.m12, t.m11); }
-double rotationX(const Transform3D& t) { return std::atan2(t.m23, t.m22); }
-double rotationY(const Transform3D& t) { return std::atan2(-t.m13, t.m11); }
+// Read against m33, which neither a turn about z nor a scale in x and y changes, so a turn
+// about x or y keeps its angle when a z turn or a scale is animated alongside it.
+double rotationX(const Transform3D& t) { return std::atan2(t.m23, t.m33); }
+double rotationY(const Transform3D& t) { return std::atan2(-t.m13, t.m33); }
 
 // Replaces the x (row 1) or y (row 2) scale of `t` by `scale`.
 void setRowScale(Transform3D& t, int row, double scale) {
