@@ -2,8 +2,7 @@
 // server: the start delay, the touchable area, the animations started at the first draw,
 // and the "interactions" object a click sends.
 
-#include "tests/ads/AdTestEnvironment.h"
-#include "tests/flex/FlexTestSupport.h"
+#include "tests/flex/FlexWindowTest.h"
 
 #include "ads/core/TapvertController.h"
 #include "ads/flex/TapvertFlexAd.h"
@@ -22,43 +21,10 @@ using ::testing::ElementsAre;
 
 namespace {
 
-class NullFlexAdOwner : public TapvertFlexAdDelegate {
-public:
-    void flexAdDidLoad(TapvertFlexAd&) override {}
-    void flexAd(TapvertFlexAd&, const platform::Error&) override {}
-};
-
-class FlexAdContainerTest : public AdTest {
+class FlexAdContainerTest : public flextest::FlexWindowTest {
 protected:
-    void SetUp() override {
-        AdTest::SetUp();
-        Application::shared().resetForTesting();
-        Application::shared().setLaunchesURLs(false);
-        window = std::make_shared<Window>(Rect(0, 0, 320, 480));
-        window->makeKeyAndVisible();
-        start = loop().now();
-    }
-    void TearDown() override {
-        settle();
-        Application::shared().resetForTesting();
-        AdTest::TearDown();
-    }
-
-    // Shows a flex ad of `markup` (no assets) at the window's top-left corner, ready to click
-    // to the local server, not yet drawn.
-    std::shared_ptr<TapvertFlexAdContainerView> show(const std::string& markup) {
-        flexAd = TapvertFlexAd::create(flextest::parseDictionary(markup), owner, {}, Rect(0, 0, 320, 48));
-        container = flexAd->takeContainerView();
-        json::JSONDictionary response{
-            {"6", json::JSONValue::fromUTF8("url")},
-            {"jsonp_url", json::JSONValue::fromUTF8(server().baseURL() + "/click?ad=1&kind=markup&action=url")}};
-        container->setAd(TapvertAd::loadedAdForTesting(response, {}, {}));
-        container->setController(controller);
-        window->addSubview(container);
-        return container;
-    }
-    void draw() { window->snapshot(1.0, loop().now()); }
-    void at(double seconds) { loop().advance(start + seconds - loop().now()); }
+    // Shows a flex ad of `markup` (no assets) at the window's top-left corner.
+    std::shared_ptr<TapvertFlexAdContainerView> show(const std::string& markup) { return showMarkup(markup); }
     // Window points below the status bar, whose touches the application keeps.
     void tap(Point point) {
         Application::shared().sendTouch(TouchPhase::Began, point);
@@ -70,28 +36,6 @@ protected:
         settle();
         container->restoreAdAfterClickAnimation();
     }
-    // The "interactions" of the clicks the server received, in order.
-    std::vector<json::JSONValue> clickInteractions() {
-        settle();
-        std::vector<json::JSONValue> clicks;
-        for (const auto& request : requestsTo("/click")) {
-            json::JSONError error;
-            clicks.push_back(json::JSONDeserializer::deserializeAsDictionary(request.body, &error)["interactions"]);
-        }
-        return clicks;
-    }
-    static std::vector<std::string> records(const json::JSONValue& list) {
-        std::vector<std::string> texts;
-        for (const auto& record : list.array()) texts.push_back(record.stringUTF8());
-        return texts;
-    }
-
-    std::shared_ptr<NullFlexAdOwner> owner = std::make_shared<NullFlexAdOwner>();
-    std::shared_ptr<TapvertController> controller = TapvertController::create();
-    std::shared_ptr<Window> window;
-    std::shared_ptr<TapvertFlexAd> flexAd;
-    std::shared_ptr<TapvertFlexAdContainerView> container;
-    double start = 0;
 };
 
 TEST_F(FlexAdContainerTest, TouchesWithinTheInitialIgnoreDurationNeitherCountNorClick) {

@@ -18,11 +18,7 @@ using namespace tapvert;
 
 namespace {
 
-class NullFlexAdOwner : public TapvertFlexAdDelegate {
-public:
-    void flexAdDidLoad(TapvertFlexAd&) override {}
-    void flexAd(TapvertFlexAd&, const platform::Error&) override {}
-};
+using flextest::NullFlexAdOwner;
 
 struct AnimationCase {
     const char* animations; // the "a" array of a plain view framed (0, 0, 100, 50)

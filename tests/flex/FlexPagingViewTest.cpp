@@ -2,8 +2,7 @@
 // when an offset counts as a new page, the scroll records a click sends, the page the ad
 // appears on, and the small page indicator that lights up while the pages move.
 
-#include "tests/ads/AdTestEnvironment.h"
-#include "tests/flex/FlexTestSupport.h"
+#include "tests/flex/FlexWindowTest.h"
 
 #include "ads/core/TapvertController.h"
 #include "ads/flex/TapvertFlexAd.h"
@@ -23,12 +22,6 @@ using ::testing::ElementsAre;
 
 namespace {
 
-class NullFlexAdOwner : public TapvertFlexAdDelegate {
-public:
-    void flexAdDidLoad(TapvertFlexAd&) override {}
-    void flexAd(TapvertFlexAd&, const platform::Error&) override {}
-};
-
 // Three pages of a 320 x 48 ad, each holding a box that fills it; `extra` adds keys to the
 // pages element.
 std::string threePages(const std::string& extra = "") {
@@ -38,43 +31,18 @@ std::string threePages(const std::string& extra = "") {
         {"v": [{"t": "P", "f": [0, 0, 320, 48]}]}]})";
 }
 
-class FlexPagingViewTest : public AdTest {
+class FlexPagingViewTest : public flextest::FlexWindowTest {
 protected:
-    void SetUp() override {
-        AdTest::SetUp();
-        Application::shared().resetForTesting();
-        Application::shared().setLaunchesURLs(false);
-        window = std::make_shared<Window>(Rect(0, 0, 320, 480));
-        window->makeKeyAndVisible();
-        start = loop().now();
-    }
-    void TearDown() override {
-        settle();
-        Application::shared().resetForTesting();
-        AdTest::TearDown();
-    }
-
     // Shows an ad whose only view is the pages `element` at (0, 100) in the window, ready to
     // click to the local server, not yet drawn.
     std::shared_ptr<TapvertPagingScrollView> show(const std::string& element) {
-        flexAd = TapvertFlexAd::create(flextest::parseDictionary(R"({"v": [)" + element + "]}"), owner, {},
-                                       Rect(0, 0, 320, 48));
-        container = flexAd->takeContainerView();
-        container->setFrame(Rect(0, kTop, 320, 48));
-        json::JSONDictionary response{
-            {"6", json::JSONValue::fromUTF8("url")},
-            {"jsonp_url", json::JSONValue::fromUTF8(server().baseURL() + "/click?ad=1&kind=markup&action=url")}};
-        container->setAd(TapvertAd::loadedAdForTesting(response, {}, {}));
-        container->setController(controller);
-        window->addSubview(container);
+        showMarkup(R"({"v": [)" + element + "]}", kTop);
         EXPECT_EQ(container->subviews().size(), 1u);
         pages = container->subviews().empty()
                     ? nullptr
                     : std::dynamic_pointer_cast<TapvertPagingScrollView>(container->subviews()[0]);
         return pages;
     }
-    void draw() { window->snapshot(1.0, loop().now()); }
-    void at(double seconds) { loop().advance(start + seconds - loop().now()); }
     // A quick swipe along the ad's middle row, from x1 to x2, ending `seconds` later.
     void swipe(double x1, double x2, double seconds = 0.1) {
         auto& app = Application::shared();
@@ -91,30 +59,8 @@ protected:
     }
     void scrollTo(double x) { pages->scrollView()->setContentOffset({x, 0}); }
     double indicatorAlpha() { return pages->pageControl()->layer().presentationState(loop().now()).opacity; }
-    // The "interactions" of the clicks the server received, in order.
-    std::vector<json::JSONValue> clickInteractions() {
-        settle();
-        std::vector<json::JSONValue> clicks;
-        for (const auto& request : requestsTo("/click")) {
-            json::JSONError error;
-            clicks.push_back(json::JSONDeserializer::deserializeAsDictionary(request.body, &error)["interactions"]);
-        }
-        return clicks;
-    }
-    static std::vector<std::string> records(const json::JSONValue& list) {
-        std::vector<std::string> texts;
-        for (const auto& record : list.array()) texts.push_back(record.stringUTF8());
-        return texts;
-    }
-
     static constexpr double kTop = 100;
-    std::shared_ptr<NullFlexAdOwner> owner = std::make_shared<NullFlexAdOwner>();
-    std::shared_ptr<TapvertController> controller = TapvertController::create();
-    std::shared_ptr<Window> window;
-    std::shared_ptr<TapvertFlexAd> flexAd;
-    std::shared_ptr<TapvertFlexAdContainerView> container;
     std::shared_ptr<TapvertPagingScrollView> pages;
-    double start = 0;
 };
 
 TEST_F(FlexPagingViewTest, APageCountsOnceMoreThanHalfOfItShowsAndEveryChangeIsSentInOrder) {

@@ -1,6 +1,8 @@
 #pragma once
-// What the flex ad tests share: markup written as JSON text, read as the ad record reads it.
+// What the flex ad tests share: markup written as JSON text, read as the ad record reads it,
+// and an owner that ignores how an ad loads.
 
+#include "ads/flex/TapvertFlexAd.h"
 #include "json/JSONDeserializer.h"
 #include "json/JSONValue.h"
 
@@ -24,5 +26,12 @@ inline json::JSONDictionary parseDictionary(std::string_view text) {
     EXPECT_TRUE(value.isDictionary()) << text;
     return value.isDictionary() ? value.dictionary() : json::JSONDictionary{};
 }
+
+// An owner for ads whose loading a test does not follow.
+class NullFlexAdOwner : public tapvert::TapvertFlexAdDelegate {
+public:
+    void flexAdDidLoad(tapvert::TapvertFlexAd&) override {}
+    void flexAd(tapvert::TapvertFlexAd&, const platform::Error&) override {}
+};
 
 } // namespace flextest
