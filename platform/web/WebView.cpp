@@ -811,9 +811,9 @@ std::optional<std::string> WebView::Impl::evaluate(const std::string& script, do
         std::string value;
     };
     auto outcome = std::make_shared<Outcome>();
-    auto cancellable = adoptGObject(g_cancellable_new());
+    auto giveUp = adoptGObject(g_cancellable_new()); // this wait's own, apart from the view's teardown one
     webkit_web_view_evaluate_javascript(web.get(), script.c_str(), gssize(script.size()), nullptr, nullptr,
-                                        cancellable.get(), [](GObject* source, GAsyncResult* result, gpointer data) {
+                                        giveUp.get(), [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::shared_ptr<Outcome>> outcome(static_cast<std::shared_ptr<Outcome>*>(data));
         GErrorPtr error; // an exception in the script, or a cancelled wait: both answer ""
         JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, error.out());
@@ -843,7 +843,7 @@ std::optional<std::string> WebView::Impl::evaluate(const std::string& script, do
         auto turned = std::make_shared<bool>(false);
         static constexpr const char* kNextTurn = "await new Promise(resolve => setTimeout(resolve, 0));";
         webkit_web_view_call_async_javascript_function(
-            web.get(), kNextTurn, -1, nullptr, nullptr, nullptr, cancellable.get(),
+            web.get(), kNextTurn, -1, nullptr, nullptr, nullptr, giveUp.get(),
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 std::unique_ptr<std::shared_ptr<bool>> turned(static_cast<std::shared_ptr<bool>*>(data));
                 GErrorPtr error; // the page went away, or the wait was given up
@@ -859,7 +859,7 @@ std::optional<std::string> WebView::Impl::evaluate(const std::string& script, do
     g_source_unref(wake);
     evaluationWaiting = false;
 
-    g_cancellable_cancel(cancellable.get()); // an answer or a turn that has not come is given up
+    g_cancellable_cancel(giveUp.get()); // an answer or a turn that has not come is given up
     if (!outcome->done) return std::nullopt;
     // A script may have changed the page: its next picture is one the run loop waits for, as
     // the screen's repaint timer does not run while a manual clock stands still.
