@@ -42,9 +42,10 @@ char32_t nextCodePoint(const std::string& text, size_t& i) {
     return code;
 }
 
+// `unit` is one UTF-16 code unit.
 void appendUnicodeEscape(std::string& out, unsigned unit) {
     char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "\\u%04X", unit);
+    std::snprintf(buffer, sizeof buffer, "\\u%04X", unit & 0xFFFFu);
     out += buffer;
 }
 

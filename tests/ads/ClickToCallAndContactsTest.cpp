@@ -278,7 +278,9 @@ TEST_F(ClickToCallAndContactsTest, AnswersWithoutACardShowNothingAndACardNeedsNo
         platform::LogCapture log;
         auto alert = clickAd(c.selector);
         EXPECT_EQ(bool(alert), c.alert);
-        if (c.logLine) EXPECT_TRUE(log.contains(c.logLine));
+        if (c.logLine) {
+            EXPECT_TRUE(log.contains(c.logLine));
+        }
         EXPECT_FALSE(log.contains("Tapvert: click answer without a usable redirect_url"));
         platform::ModalPanel::dismissAllForTesting();
     }

@@ -163,13 +163,21 @@ TEST_F(LocationManagerTest, DisabledServiceIsNeverStarted) {
 }
 
 TEST_F(LocationManagerTest, PositionTextHasSixDecimalsAndNoBlanks) {
-    const std::pair<Location, const char*> cases[] = {
-        {{37.331689, -122.030731}, "37.331689,-122.030731"},
-        {{-33.8675, -70.5}, "-33.867500,-70.500000"},
-        {{0, 0}, "0.000000,0.000000"},
-        {{89.9999996, 179.9999994}, "90.000000,179.999999"},
+    const struct {
+        double latitude, longitude;
+        const char* text;
+    } cases[] = {
+        {37.331689, -122.030731, "37.331689,-122.030731"},
+        {-33.8675, -70.5, "-33.867500,-70.500000"},
+        {0, 0, "0.000000,0.000000"},
+        {89.9999996, 179.9999994, "90.000000,179.999999"},
     };
-    for (const auto& [location, text] : cases) EXPECT_EQ(TapvertLocationManager::stringForLocation(location), text);
+    for (const auto& c : cases) {
+        Location location;
+        location.latitude = c.latitude;
+        location.longitude = c.longitude;
+        EXPECT_EQ(TapvertLocationManager::stringForLocation(location), c.text);
+    }
 }
 
 } // namespace

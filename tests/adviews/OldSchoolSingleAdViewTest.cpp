@@ -353,7 +353,7 @@ TEST_F(BannerTouchTest, TouchEndingOutsideIsKeptAndGoesWithTheNextClick) {
 // feedback cycle and comes back, instead of keeping the spinner that arrives after the failure.
 TEST_F(OldSchoolSingleAdViewTest, ClickThatCannotStartShowsTheSpinnerThenRestoresTheBanner) {
     const std::string unusable[] = {"", "/click?ad=1", "ftp://127.0.0.1/click", "http://127.0.0.1/cl ick",
-                                    "http://127.0.0.1/cl\xc3\xadck"};
+                                    "http://127.0.0.1/cl\xc3\xad" "ck"};
     auto window = showWindow();
     for (const auto& clickURL : unusable) {
         SCOPED_TRACE("click URL \"" + clickURL + "\"");
