@@ -441,8 +441,6 @@ struct RecentOrder {
 constexpr std::size_t kRecentOrders = 64;
 thread_local RecentOrder recentOrders[kRecentOrders]{};
 
-// The key's first eight code units as one integer, the first the most significant, padded with
-// zeros: integers compare as the keys' prefixes do.
 // The first eight code units at `units` as one integer, the first the most significant, padded
 // with zeros: integers compare as the keys' prefixes do. `eightReadable`: eight units can be read
 // at `units` whatever `size` is (units past the end are masked off).

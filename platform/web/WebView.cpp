@@ -265,9 +265,7 @@ WebView::Impl::~Impl() {
     g_cancellable_cancel(cancellable.get());
     if (timeoutTimer) timeoutTimer->invalidate();
     if (damageSource) g_source_remove(damageSource);
-    inputHold.release();
-    releaseResources();
-    navigationHold.release();
+    releaseResources(); // the holds release themselves as they go
     if (web) {
         g_signal_handlers_disconnect_by_data(web.get(), this);
         webkit_web_view_stop_loading(web.get());

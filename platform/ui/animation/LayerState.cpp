@@ -107,7 +107,11 @@ bool LayerState::setValue(std::string_view keyPath, const AnimationValue& value)
             return true;
         }
     } else if (keyPath == "transform.translation") {
-        if (auto* s = std::get_if<Size>(&value)) return transform.m41 = s->width, transform.m42 = s->height, true;
+        if (auto* s = std::get_if<Size>(&value)) {
+            transform.m41 = s->width;
+            transform.m42 = s->height;
+            return true;
+        }
     } else if (keyPath == "transform.translation.x") {
         if (n) return transform.m41 = *n, true;
     } else if (keyPath == "transform.translation.y") {
